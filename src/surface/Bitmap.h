@@ -1,0 +1,83 @@
+// TBitmap: a raster of 4-bit or 8-bit palette pixels, or 24-bit colour pixels.
+//
+//   pv::TBitmap bmp;
+//   bmp.SetPixelFormat(pv::TPixelFormat::pf4bit);
+//   bmp.SetPalette({pv::clWhite, pv::clBlack});
+//   bmp.SetSize(400, 300);
+//   bmp.SetPixel(10, 10, pv::clBlack);
+//   pv::TColor c = bmp.GetPixel(10, 10);     // clBlack; -1 outside the bitmap
+//
+// Rows are stored top row first, tightly packed, in the layout the encoders read:
+// 4-bit rows hold two pixels a byte with the left pixel in the high nibble, 8-bit rows one
+// palette index a pixel, 24-bit rows blue, green, red a pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "surface/Types.h"
+
+namespace pv {
+
+enum class TPixelFormat { pf4bit, pf8bit, pf24bit };
+
+int BitsPerPixel(TPixelFormat format);
+
+class TBitmap {
+ public:
+  // Pixels above this many bytes are refused with EOutOfResources.
+  static constexpr std::size_t kMaxPixelBytes = std::size_t{1} << 30;
+
+  TBitmap() = default;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+  TPixelFormat PixelFormat() const { return format_; }
+  const std::vector<TColor>& Palette() const { return palette_; }
+  std::size_t Stride() const { return stride_; }
+
+  // Resizes; the pixels are cleared to palette index 0 or black. Negative sizes count as 0.
+  // Raises EOutOfResources, leaving the bitmap as it was, when the pixels would not fit.
+  void SetSize(int width, int height);
+  void SetWidth(int width) { SetSize(width, height_); }
+  void SetHeight(int height) { SetSize(width_, height); }
+  // Changes the format, converting any pixels through their colours.
+  void SetPixelFormat(TPixelFormat format);
+  // Takes up to 256 entries; pixel indices are kept, so existing pixels take the new colours.
+  void SetPalette(std::vector<TColor> palette);
+  // Copies size, format, palette and pixels.
+  void Assign(const TBitmap& other) { *this = other; }
+
+  // The colour of a pixel, or -1 outside the bitmap.
+  TColor GetPixel(int x, int y) const;
+  // Writes one pixel; ignored outside the bitmap.
+  void SetPixel(int x, int y, TColor color);
+
+  // The stored form of a colour: the exact palette entry, else the nearest one; for 24 bits the
+  // colour itself. Drawing maps a colour once and then writes the stored form.
+  std::uint32_t MapColor(TColor color) const;
+  // Writes a stored value to columns [x0, x1) of row y. No clipping: callers clip first.
+  void FillSpan(int y, int x0, int x1, std::uint32_t value);
+  void PutPixel(int x, int y, std::uint32_t value);
+
+  std::uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
+  const std::uint8_t* ScanLine(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * stride_;
+  }
+  std::span<const std::uint8_t> Bits() const { return pixels_; }
+
+ private:
+  static std::size_t RowBytes(TPixelFormat format, int width);
+
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat format_ = TPixelFormat::pf24bit;
+  std::size_t stride_ = 0;
+  std::vector<TColor> palette_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace pv

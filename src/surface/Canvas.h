@@ -1,0 +1,142 @@
+// TCanvas: pen, brush and font drawing on a TBitmap, with the classic raster rules hosts rely
+// on: rectangles and ellipses leave out their right column and bottom row, lines leave out their
+// end point, polygons fill alternate, and dashed and dotted pens use the classic patterns.
+//
+//   pv::TBitmap bmp;  bmp.SetSize(100, 50);
+//   pv::TCanvas canvas(bmp);
+//   canvas.Brush.SetColor(pv::clWhite);
+//   canvas.Pen.Color = pv::clBlack;
+//   canvas.Rectangle(0, 0, 100, 50);
+//   canvas.SetTextAlign(pv::TA_RIGHT | pv::TA_BOTTOM);
+//   canvas.TextOut(90, 40, "Sales");
+//
+// Text is UTF-8; an invalid byte draws as U+FFFD. Tests can attach a CanvasLog to see the
+// drawing calls with their coordinates instead of (as well as) pixels.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "surface/Bitmap.h"
+#include "surface/Font.h"
+#include "surface/Types.h"
+
+namespace pv {
+
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = TPenStyle::psSolid;
+};
+
+class TBrush {
+ public:
+  TColor Color() const { return color_; }
+  // Setting a colour makes a clear brush solid again.
+  void SetColor(TColor color) {
+    color_ = color;
+    style_ = TBrushStyle::bsSolid;
+  }
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle style) { style_ = style; }
+
+ private:
+  TColor color_ = clWhite;
+  TBrushStyle style_ = TBrushStyle::bsSolid;
+};
+
+// Text alignment flags, as the classic text API takes them.
+constexpr unsigned TA_LEFT = 0;
+constexpr unsigned TA_RIGHT = 2;
+constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_TOP = 0;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+
+// DrawTextEx flags.
+constexpr unsigned DT_NOCLIP = 0x100;
+constexpr unsigned DT_CALCRECT = 0x400;
+
+struct TTextMetric {
+  int tmHeight = 0;
+  int tmAscent = 0;
+  int tmDescent = 0;
+};
+
+// One drawing call, as a CanvasLog records it.
+struct CanvasOp {
+  enum Kind { kRectangle, kEllipse, kPie, kPolygon, kMoveTo, kLineTo, kTextOut, kDrawText };
+  Kind kind;
+  std::vector<int> args;  // coordinates in call order (polygon: x0,y0,x1,y1,...)
+  std::string text;       // TextOut and DrawText
+  TColor pen = 0;
+  int pen_width = 1;
+  TPenStyle pen_style = TPenStyle::psSolid;
+  TColor brush = 0;
+  bool brush_clear = false;
+  TColor font_color = 0;
+  int escapement = 0;
+  unsigned align = 0;
+};
+using CanvasLog = std::vector<CanvasOp>;
+
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+
+  TBitmap& Bitmap() { return *bitmap_; }
+  // Every drawing call is appended to the log while one is attached (nullptr detaches).
+  void SetLog(CanvasLog* log) { log_ = log; }
+
+  // Shapes: outlined with the pen, filled with the brush; corners in either order.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Ellipse(int x1, int y1, int x2, int y2);
+  // The slice of the box's ellipse counter-clockwise from the ray to (x3,y3) to the ray to
+  // (x4,y4), both radii drawn.
+  void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  void Polygon(std::span<const TPoint> points);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);  // end point left out
+  TPoint PenPos() const { return pen_pos_; }
+  void FillRect(const TRect& r);  // brush only, no outline
+
+  // Pixels: a read outside the bitmap gives -1.
+  TColor GetPixel(int x, int y) const { return bitmap_->GetPixel(x, y); }
+  void SetPixel(int x, int y, TColor c) { bitmap_->SetPixel(x, y, c); }
+  // Copies a bitmap unscaled with its top-left at (x, y).
+  void Draw(int x, int y, const TBitmap& source);
+
+  // Text, honouring the alignment flags and the font's escapement. The text cell is painted in
+  // the brush colour unless the brush is clear.
+  void TextOut(int x, int y, std::string_view text);
+  int TextWidth(std::string_view text);
+  int TextHeight(std::string_view text);
+  TSize TextExtent(std::string_view text);  // unrotated extent, also for a turned font
+  TTextMetric GetTextMetrics();
+  unsigned GetTextAlign() const { return text_align_; }
+  unsigned SetTextAlign(unsigned align);  // returns the previous flags
+  // DT_CALCRECT: sets r's right and bottom to fit the text, whose line breaks start lines, and
+  // returns the height. Otherwise draws the lines from r's top-left (DT_NOCLIP: unclipped).
+  int DrawTextEx(std::string_view text, TRect& r, unsigned format);
+
+ private:
+  CanvasOp MakeOp(CanvasOp::Kind kind, std::vector<int> args, std::string_view text = {}) const;
+  void Log(CanvasOp::Kind kind, std::vector<int> args, std::string_view text = {});
+
+  TBitmap* bitmap_;
+  CanvasLog* log_ = nullptr;
+  TPoint pen_pos_;
+  unsigned text_align_ = TA_LEFT | TA_TOP;
+};
+
+}  // namespace pv
