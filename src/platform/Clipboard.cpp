@@ -1,0 +1,280 @@
+#include "platform/Clipboard.h"
+
+#include <cstring>
+#include <string>
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+namespace pv {
+
+void CopyImageToClipboard(const TClipboardImage& image) {
+  constexpr std::size_t kFileHeaderBytes = 14;
+  if (image.Bmp.size() <= kFileHeaderBytes) throw EClipboardError("Cannot copy an empty image.");
+  // The clipboard takes the packed bitmap: the BMP without its file header.
+  const std::size_t size = image.Bmp.size() - kFileHeaderBytes;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!memory) throw EClipboardError("Not enough memory for the clipboard.");
+  std::memcpy(GlobalLock(memory), image.Bmp.data() + kFileHeaderBytes, size);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    throw EClipboardError("Cannot open clipboard.");
+  }
+  EmptyClipboard();
+  const bool stored = SetClipboardData(CF_DIB, memory) != nullptr;
+  CloseClipboard();
+  if (!stored) {
+    GlobalFree(memory);
+    throw EClipboardError("Cannot put the image on the clipboard.");
+  }
+}
+
+}  // namespace pv
+
+#else  // X11
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace pv {
+namespace {
+
+// How long the caller waits for the selection owner to report that it holds the selection.
+constexpr int kOwnerStartMs = 10000;
+// Larger answers go out in pieces (the INCR protocol), this many bytes at a time.
+constexpr std::size_t kIncrChunkBytes = 64 * 1024;
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+struct Atoms {
+  Atom clipboard, targets, png, bmp, incr;
+};
+
+// One answer being sent in pieces: the requestor deletes the property to ask for the next.
+struct Transfer {
+  Window requestor;
+  Atom property;
+  Atom type;
+  const std::vector<std::uint8_t>* data;
+  std::size_t sent;
+};
+
+class SelectionOwner {
+ public:
+  SelectionOwner(Display* display, const TClipboardImage& image) : d_(display), image_(image) {
+    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    atoms_ = {XInternAtom(d_, "CLIPBOARD", False), XInternAtom(d_, "TARGETS", False),
+              XInternAtom(d_, "image/png", False), XInternAtom(d_, "image/bmp", False),
+              XInternAtom(d_, "INCR", False)};
+    long max_units = XExtendedMaxRequestSize(d_);
+    if (max_units == 0) max_units = XMaxRequestSize(d_);
+    // Leave room for the request's own header.
+    max_direct_ = static_cast<std::size_t>(max_units) * 4 / 2;
+    if (max_direct_ > 256 * 1024) max_direct_ = 256 * 1024;
+  }
+
+  bool TakeSelection() {
+    XSetSelectionOwner(d_, atoms_.clipboard, window_, CurrentTime);
+    return XGetSelectionOwner(d_, atoms_.clipboard) == window_;
+  }
+
+  // Answers requests until another client owns the selection and every transfer has ended.
+  void Serve() {
+    bool owner = true;
+    while (owner || !transfers_.empty()) {
+      XEvent event;
+      XNextEvent(d_, &event);
+      switch (event.type) {
+        case SelectionClear:
+          owner = false;
+          break;
+        case SelectionRequest:
+          if (owner) Answer(event.xselectionrequest);
+          break;
+        case PropertyNotify:
+          if (event.xproperty.state == PropertyDelete) Continue(event.xproperty);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  void Answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    // Old clients leave the property out and mean the target's name.
+    const Atom property = request.property == None ? request.target : request.property;
+    if (request.target == atoms_.targets) {
+      Atom offered[] = {atoms_.targets, atoms_.png, atoms_.bmp};
+      XChangeProperty(d_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 3);
+      reply.property = property;
+    } else if (request.target == atoms_.png || request.target == atoms_.bmp) {
+      const auto& data = request.target == atoms_.png ? image_.Png : image_.Bmp;
+      if (!data.empty()) {
+        Send(request.requestor, property, request.target, data);
+        reply.property = property;
+      }
+    }
+    XSendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(d_);
+  }
+
+  void Send(Window requestor, Atom property, Atom type, const std::vector<std::uint8_t>& data) {
+    if (data.size() <= max_direct_) {
+      XChangeProperty(d_, requestor, property, type, 8, PropModeReplace, data.data(),
+                      static_cast<int>(data.size()));
+      return;
+    }
+    // Announce the size; the requestor deletes the property, and each deletion asks for the
+    // next piece. A piece of length 0 ends the transfer.
+    XSelectInput(d_, requestor, PropertyChangeMask);
+    long size = static_cast<long>(data.size());
+    XChangeProperty(d_, requestor, property, atoms_.incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    transfers_.push_back({requestor, property, type, &data, 0});
+  }
+
+  void Continue(const XPropertyEvent& event) {
+    for (std::size_t i = 0; i < transfers_.size(); ++i) {
+      Transfer& t = transfers_[i];
+      if (t.requestor != event.window || t.property != event.atom) continue;
+      const std::size_t left = t.data->size() - t.sent;
+      const std::size_t piece = left < kIncrChunkBytes ? left : kIncrChunkBytes;
+      XChangeProperty(d_, t.requestor, t.property, t.type, 8, PropModeReplace,
+                      t.data->data() + t.sent, static_cast<int>(piece));
+      t.sent += piece;
+      if (piece == 0) {
+        XSelectInput(d_, t.requestor, NoEventMask);
+        transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      XFlush(d_);
+      return;
+    }
+  }
+
+  Display* d_;
+  const TClipboardImage& image_;
+  Window window_ = 0;
+  Atoms atoms_{};
+  std::size_t max_direct_ = 0;
+  std::vector<Transfer> transfers_;
+};
+
+// The owner process leaves quietly, without running the caller's exit handlers, when its
+// display goes away.
+int OnDisplayLost(Display*) { _exit(0); }
+// A requestor may vanish in the middle of a transfer; its window errors do not matter.
+int OnRequestError(Display*, XErrorEvent*) { return 0; }
+
+// Runs in the detached owner process; never returns. Reports through `ready` whether it holds
+// the selection.
+[[noreturn]] void RunOwner(const TClipboardImage& image, int ready) {
+  XSetIOErrorHandler(OnDisplayLost);
+  XSetErrorHandler(OnRequestError);
+  Display* display = XOpenDisplay(nullptr);
+  char status = 0;
+  if (display) {
+    SelectionOwner owner(display, image);
+    status = owner.TakeSelection() ? 1 : 0;
+    [[maybe_unused]] ssize_t ignored = write(ready, &status, 1);
+    close(ready);
+    if (status) owner.Serve();
+    XCloseDisplay(display);
+  } else {
+    [[maybe_unused]] ssize_t ignored = write(ready, &status, 1);
+  }
+  _exit(0);
+}
+
+// The owner outlives the call and maybe the caller: it must not keep the caller's terminal,
+// pipes or files open (a test runner waiting for the end of a pipe would wait for it).
+void DetachDescriptors(int& ready) {
+  // Move the pipe out of the way first: with a standard descriptor closed it could be 0 to 2.
+  const int high = fcntl(ready, F_DUPFD, 64);
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+  }
+  if (high >= 0 && dup2(high, 3) == 3) ready = 3;
+  if (close_range(4, ~0u, 0) != 0) {
+    const long max = sysconf(_SC_OPEN_MAX);
+    for (int fd = 4; fd < (max > 0 ? max : 1024); ++fd) close(fd);
+  }
+}
+
+}  // namespace
+
+void CopyImageToClipboard(const TClipboardImage& image) {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) {
+    throw EClipboardError("Cannot open clipboard: no X display (DISPLAY is not set).");
+  }
+  if (Display* probe = XOpenDisplay(nullptr)) {
+    XCloseDisplay(probe);
+  } else {
+    throw EClipboardError(std::string("Cannot open clipboard: cannot connect to X display \"") +
+                          name + "\".");
+  }
+
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) throw EClipboardError("Cannot open clipboard: " + ErrnoText());
+  const pid_t first = fork();
+  if (first < 0) {
+    const std::string reason = ErrnoText();
+    close(ready[0]);
+    close(ready[1]);
+    throw EClipboardError("Cannot open clipboard: " + reason);
+  }
+  if (first == 0) {
+    // Fork twice so that the owner is adopted by init and never lingers as a zombie of ours.
+    close(ready[0]);
+    setsid();
+    const pid_t owner = fork();
+    if (owner != 0) _exit(owner < 0 ? 1 : 0);
+    DetachDescriptors(ready[1]);
+    RunOwner(image, ready[1]);
+  }
+  close(ready[1]);
+  while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
+  }
+
+  char status = 0;
+  ssize_t got = 0;
+  pollfd wait_for{ready[0], POLLIN, 0};
+  int polled = 0;
+  while ((polled = poll(&wait_for, 1, kOwnerStartMs)) < 0 && errno == EINTR) {
+  }
+  if (polled > 0) {
+    while ((got = read(ready[0], &status, 1)) < 0 && errno == EINTR) {
+    }
+  }
+  close(ready[0]);
+  if (got != 1 || status != 1) {
+    throw EClipboardError("Cannot open clipboard: the X server did not give us the selection.");
+  }
+}
+
+}  // namespace pv
+
+#endif
