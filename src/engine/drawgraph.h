@@ -1,0 +1,362 @@
+// TDrawGraph: the chart engine. One object holds every display setting, the data lists, seven
+// fonts and a working bitmap, and draws one chart on request.
+//
+//   pv::TDrawGraph g;
+//   g.SetTitle("Sales");
+//   g.AddData("North", 120, "FF0000");
+//   g.AddData("South", 80, "R");              // "R": the next automatic colour
+//   pv::TBitmap out;
+//   g.GetGraph(out, pv::dgtVBar);             // raises EInvalidGraphic without data
+//
+// Sections of this header: settings (generated from drawgraph_settings.h, plus RNDColor, the
+// read-back values and the fonts); descriptor tables for generic access; the data API; value
+// formatting; the render pipeline; the working state the drawing passes share; the passes.
+//
+// For renderer authors: each pass is a member function defined in its own source file (pie.cpp,
+// legend.cpp, ...). Fields are named as the settings table names them (FLegendX, FShowGrid), the
+// lists by content (NameList, Points). Draw on Canvas(); start each chart pass with
+// PrepareBitmap(type) and then SetUpBitmap(). When you build a pass, delete its stub from
+// pending_passes.cpp and its entry in kPendingPasses there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/drawgraph_colours.h"
+#include "engine/drawgraph_lists.h"
+#include "engine/drawgraph_settings.h"
+#include "engine/drawgraph_types.h"
+#include "surface/Bitmap.h"
+#include "surface/Canvas.h"
+#include "surface/Font.h"
+#include "surface/Types.h"
+
+namespace pv {
+
+// ---------------------------------------------------------------------------------------------
+// Descriptor tables, generated from the settings rows. Later layers extend them (forwarding,
+// dispatch) by expanding the same rows.
+
+namespace detail {
+// Getters hand out strings by reference and everything else by value.
+template <typename T>
+using SettingRet = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
+}  // namespace detail
+
+enum class SettingId : std::size_t {
+#define PV_X(Property, Field, Type, Default) Property,
+  PV_SETTINGS(PV_X)
+#undef PV_X
+      Count
+};
+
+enum class ReadbackId : std::size_t {
+#define PV_X(Property, Field, Type) Property,
+  PV_READBACKS(PV_X)
+#undef PV_X
+      Count
+};
+
+enum class FontId : std::size_t {
+#define PV_X(Property, Field, Bold) Property,
+  PV_FONTS(PV_X)
+#undef PV_X
+      Count
+};
+
+inline constexpr SettingInfo kSettingInfo[] = {
+#define PV_X(Property, Field, Type, Default) {#Property, SettingType::st##Type},
+    PV_SETTINGS(PV_X)
+#undef PV_X
+};
+inline constexpr SettingInfo kReadbackInfo[] = {
+#define PV_X(Property, Field, Type) {#Property, SettingType::st##Type},
+    PV_READBACKS(PV_X)
+#undef PV_X
+};
+inline constexpr std::string_view kFontNames[] = {
+#define PV_X(Property, Field, Bold) #Property,
+    PV_FONTS(PV_X)
+#undef PV_X
+};
+
+// The counts are part of the interface: a row lost or added by accident shows here first.
+static_assert(std::size(kSettingInfo) == 107, "107 plain settings (RNDColor is separate)");
+static_assert(std::size(kSettingInfo) == static_cast<std::size_t>(SettingId::Count));
+static_assert(std::size(kReadbackInfo) == 10);
+static_assert(std::size(kReadbackInfo) == static_cast<std::size_t>(ReadbackId::Count));
+static_assert(std::size(kFontNames) == 7);
+static_assert(std::size(kFontNames) == static_cast<std::size_t>(FontId::Count));
+
+// The index of a setting, read-back value or font by name, ignoring ASCII case.
+std::optional<std::size_t> FindSetting(std::string_view name);
+std::optional<std::size_t> FindReadback(std::string_view name);
+std::optional<std::size_t> FindFont(std::string_view name);
+
+// The passes of the render pipeline, in the order they are declared below.
+enum class TDrawPass {
+  Pie,
+  DataLegend,
+  Title,
+  AxisText,
+  TextItems,
+  ExtraLines,
+  VBars,
+  HBars,
+  TrendLine,
+  LinesWithBars,
+  LineGraph,
+  LineLegend,
+  LineGraphText,
+  VStackedBars,
+  HStackedBars,
+  StackedLegend,
+  Count
+};
+std::string_view DrawPassName(TDrawPass pass);
+
+class TDrawGraph {
+ public:
+  TDrawGraph();
+  ~TDrawGraph();
+  TDrawGraph(const TDrawGraph&) = delete;
+  TDrawGraph& operator=(const TDrawGraph&) = delete;
+
+  // -------------------------------------------------------------------------------------------
+  // Settings: plain fields, no validation, no side effects.
+
+#define PV_X(Property, Field, Type, Default)                                              \
+  detail::SettingRet<PV_SETTING_TYPE(Type)> Property() const { return Field; }           \
+  void Set##Property(detail::SettingRet<PV_SETTING_TYPE(Type)> value) { Field = value; }
+  PV_SETTINGS(PV_X)
+#undef PV_X
+
+  // RNDColor: the index of the next automatic colour; only 0..210 are taken.
+  std::int32_t RNDColor() const { return FRNDColour; }
+  void SetRNDColor(std::int32_t Value);
+
+  // Read-back values of the last drawing (0 at creation and after ClearData).
+#define PV_X(Property, Field, Type) \
+  PV_SETTING_TYPE(Type) Property() const { return Field; }
+  PV_READBACKS(PV_X)
+#undef PV_X
+
+  // Fonts: the engine's own live objects; callers may keep them and change them in place.
+  // The setters copy a description into the existing object.
+#define PV_X(Property, Field, Bold)                                 \
+  const std::shared_ptr<TFont>& Property() const { return Field; } \
+  void Set##Property(const TFont& font) { *Field = font; }
+  PV_FONTS(PV_X)
+#undef PV_X
+
+  // Generic access by descriptor index (kSettingInfo, kReadbackInfo, kFontNames). SetSetting
+  // raises EConvertError when the variant holds another type than the setting's.
+  SettingValue GetSetting(std::size_t index) const;
+  void SetSetting(std::size_t index, const SettingValue& value);
+  SettingValue GetReadback(std::size_t index) const;
+  const std::shared_ptr<TFont>& FontAt(std::size_t index) const;
+
+  // -------------------------------------------------------------------------------------------
+  // Data API. Nothing here raises for bad input: unreadable colours become "000000", numbers
+  // that cannot be stored become 0, bad indexes read as "", 0 or "000000".
+
+  void AddData(std::string_view Name, double Value, std::string_view Colour);
+  void AddPoint(double X, double Y, std::string_view Color, std::string_view LineName);
+  void AddStackedData(std::string_view Group, std::string_view Name, double Value,
+                      std::string_view Colour);
+  void AddXValue(double Name, std::string_view Value);
+  void AddYValue(double Name, std::string_view Value);
+  void AddText(std::string_view Value, std::int32_t X, std::int32_t Y, float Angle);
+  void AddLineGraphText(std::string_view Value, float X, float Y, float Angle);
+  void AddExtraLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+                    std::int32_t Thickness, TPenStyle PenStyle, TColor Colour);
+  void AddCustomLegend(std::string_view Value, std::string_view Colour);
+
+  std::string ReadName(std::int32_t Index) const;
+  double ReadValue(std::int32_t Index) const;
+  std::string ReadColor(std::int32_t Index) const;
+  std::int32_t DataCount() const { return static_cast<std::int32_t>(NameList.size()); }
+
+  void ClearData();
+  void ClearAxisLabels();
+  void ClearCustomLegend();
+
+  // Entries "name=value", split at the last "=": the part after it (the whole entry when there
+  // is none) and the part before it (empty when there is none). Out-of-range indexes give "".
+  static std::string EntryValuePart(std::string_view entry);
+  static std::string EntryNamePart(std::string_view entry);
+  static std::string EntryValuePart(const std::vector<std::string>& list, std::int32_t index);
+  static std::string EntryNamePart(const std::vector<std::string>& list, std::int32_t index);
+
+  // Read-only views of the lists for the control, the automation and tests.
+  const std::vector<std::string>& Names() const { return NameList; }
+  const std::vector<double>& Values() const { return ValueList; }
+  const std::vector<std::string>& Colours() const { return ColourList; }
+  const TPointList& LinePoints() const { return Points; }
+  const std::vector<std::string>& StackedGroups() const { return StackedGroupList; }
+  const std::vector<std::string>& StackedNames() const { return StackedNameList; }
+  const std::vector<double>& StackedValues() const { return StackedValueList; }
+  const std::vector<std::string>& StackedColours() const { return StackedColourList; }
+  const TAxisLabelList& XAxisLabels() const { return XAxisValues; }
+  const TAxisLabelList& YAxisLabels() const { return YAxisValues; }
+  const std::vector<TTextItem>& TextItems() const { return TextList; }
+  std::int32_t TextListCount() const { return static_cast<std::int32_t>(TextList.size()); }
+  const std::vector<TTextItem>& LineGraphTextItems() const { return LineGraphTextList; }
+  std::int32_t LineGraphTextListCount() const {
+    return static_cast<std::int32_t>(LineGraphTextList.size());
+  }
+  const std::vector<std::string>& ExtraLineEntries() const { return ExtraLines; }
+  const std::vector<std::string>& CustomLegendNames() const { return CustomLegendNameList; }
+  const std::vector<std::string>& CustomLegendColours() const { return CustomLegendColourList; }
+
+  // -------------------------------------------------------------------------------------------
+  // Value formatting.
+
+  std::string ValueFormatPattern() const;
+  std::string XValueFormatPattern() const;
+  std::string YValueFormatPattern() const;
+  std::string ApplyAffixes(std::string_view text) const;
+  std::string ApplyXAffixes(std::string_view text) const;
+  std::string ApplyYAffixes(std::string_view text) const;
+  // ApplyAffixes of the value in ValueFormatPattern (and the X and Y pairs).
+  std::string ValueText(double value) const;
+  std::string XValueText(double value) const;
+  std::string YValueText(double value) const;
+  // |value| * hundred_over_total in ValueFormatPattern, then "%"; no prefix or suffix.
+  // Passes work out 100 / Total once and pass it here, as the percentages are defined that way.
+  std::string PercentText(double value, double hundred_over_total) const;
+  // Unrotated extent of a text in the font currently on the working canvas.
+  std::int32_t MeasureTextWidth(std::string_view text);
+  std::int32_t MeasureTextHeight(std::string_view text);
+
+  // -------------------------------------------------------------------------------------------
+  // Render pipeline.
+
+  // Draws a chart of the type and copies it into `out`. Raises EInvalidGraphic ("No data items
+  // or points defined.") before drawing anything when the type has no data; any failure leaves
+  // `out` and the working bitmap as they were.
+  void GetGraph(TBitmap& out, TGraphType GraphType);
+
+  // Graph coordinates of a pixel column or row, by the scale of the last drawing that set it.
+  double GraphX(std::int32_t PixelX) const;
+  double GraphY(std::int32_t PixelY) const;
+  // A pixel of the working bitmap (-1 outside it).
+  TColor PixelColour(std::int32_t X, std::int32_t Y) const;
+
+  // Every canvas the engine creates from now on logs its drawing calls here (nullptr: none).
+  void SetCanvasLog(CanvasLog* log);
+
+  // Whether every pass a drawing of this type would run has been built.
+  bool GraphTypeAvailable(TGraphType GraphType) const;
+
+  // -------------------------------------------------------------------------------------------
+  // Working state shared by the passes. Public so that tests can pin a scale or look at the
+  // last drawing.
+
+  // Replaces the working bitmap with a new one whose depth and palette fit every colour the
+  // drawing of this type can use; collects those colours in ColoursUsed.
+  void PrepareBitmap(TGraphType GraphType);
+  // Sizes the working bitmap to Width x Height and fills it with BGColor.
+  void SetUpBitmap();
+
+  TBitmap& Bitmap() { return *FBitmap; }
+  const TBitmap& Bitmap() const { return *FBitmap; }
+  TCanvas& Canvas() { return *FCanvas; }
+  const std::vector<std::string>& ColoursUsedList() const { return ColoursUsed; }
+
+  double XLinePXValue() const { return XLinePX; }
+  double YLinePXValue() const { return YLinePX; }
+  void SetXLinePX(double value) { XLinePX = value; }
+  void SetYLinePX(double value) { YLinePX = value; }
+  double TotalValue() const { return Total; }
+  std::int32_t TextLeftValue() const { return TextLeft; }
+  std::int32_t TextBottomValue() const { return TextBottom; }
+
+  // -------------------------------------------------------------------------------------------
+  // Drawing passes, one source file each (see pending_passes.cpp for those not built yet).
+
+  void DrawPie();                                // pie.cpp
+  void DrawDataLegend(TGraphType GraphType);     // legend.cpp
+  void DrawTitle();                              // annotations.cpp
+  void DrawAxisText(TGraphType GraphType);       // annotations.cpp
+  void DrawTextItems();                          // annotations.cpp
+  void DrawExtraLines();                         // annotations.cpp
+  void DrawLineGraphText();                      // annotations.cpp
+  void DrawVBars();                              // bars.cpp
+  void DrawHBars();                              // bars.cpp
+  void DrawTrendLine(TGraphType GraphType);      // overlays.cpp
+  void DrawLinesWithBars(TGraphType GraphType);  // overlays.cpp
+  void DrawLineGraph();                          // lines.cpp
+  void DrawLineLegend();                         // lines.cpp
+  void DrawVStackedBars();                       // stacked.cpp
+  void DrawHStackedBars();                       // stacked.cpp
+  void DrawStackedLegend();                      // stacked.cpp
+
+ protected:
+  // -------------------------------------------------------------------------------------------
+  // Fields. Renderer passes are members and use these directly.
+
+#define PV_X(Property, Field, Type, Default) PV_SETTING_TYPE(Type) Field = Default;
+  PV_SETTINGS(PV_X)
+#undef PV_X
+  std::int32_t FRNDColour = 0;
+
+#define PV_X(Property, Field, Type) PV_SETTING_TYPE(Type) Field = 0;
+  PV_READBACKS(PV_X)
+#undef PV_X
+
+#define PV_X(Property, Field, Bold) std::shared_ptr<TFont> Field;
+  PV_FONTS(PV_X)
+#undef PV_X
+
+  // Data. Numbers are kept as the values their 15-digit number texts read back as.
+  std::vector<std::string> NameList;
+  std::vector<double> ValueList;
+  std::vector<std::string> ColourList;  // upper case, or lower case for automatic colours
+  // XList, YList, LNameList and LColourList by position: Points.X(i), .Y(i), .Name(i),
+  // .Colour(i) (colours upper-cased as given); Points.Groups() gives the series.
+  TPointList Points;
+  std::vector<std::string> StackedGroupList;
+  std::vector<std::string> StackedNameList;  // Group + "=" + Name
+  std::vector<double> StackedValueList;      // absolute values
+  std::vector<std::string> StackedColourList;
+  TAxisLabelList XAxisValues;
+  TAxisLabelList YAxisValues;
+  std::vector<TTextItem> TextList;
+  std::vector<TTextItem> LineGraphTextList;
+  std::vector<std::string> ExtraLines;  // "x1,y1,x2,y2,thick,style,colour"
+  std::vector<std::string> CustomLegendNameList;
+  std::vector<std::string> CustomLegendColourList;
+
+  // Working state.
+  std::unique_ptr<TBitmap> FBitmap;
+  std::unique_ptr<TCanvas> FCanvas;  // draws on *FBitmap; replaced with it
+  std::vector<std::string> ColoursUsed;  // sorted, distinct
+  double XLinePX = 1.0;
+  double YLinePX = 1.0;
+  double Total = 0;
+  std::int32_t TextLeft = 0;
+  std::int32_t TextBottom = 0;
+  std::string DefaultShortDate;
+  std::string DefaultLongTime;
+
+ private:
+  // A fresh bitmap and its canvas (default pen, brush and font), with the log attached.
+  void NewWorkingBitmap();
+  // The passes a drawing of this type runs with the current settings and data, in order.
+  std::vector<TDrawPass> PassesFor(TGraphType GraphType) const;
+  void RunPass(TDrawPass pass, TGraphType GraphType);
+  // False for passes whose source file has not been written yet (pending_passes.cpp).
+  static bool PassBuilt(TDrawPass pass);
+
+  CanvasLog* canvas_log_ = nullptr;
+};
+
+}  // namespace pv

@@ -1,0 +1,42 @@
+// Colour values and colour texts.
+//
+// The engine keeps colours of data as six-digit texts RRGGBB (red first), and settings as TColor
+// values 0x00BBGGRR. GetColour and SetColour convert between the two:
+//
+//   pv::GetColour(0x00336699)       -> "996633"
+//   pv::SetColour("#FF0000", 0)      -> 0x0000FF
+//   pv::SetColour("not hex", 0)      -> 0 (the fallback)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "surface/Types.h"
+
+namespace pv {
+
+// Six upper-case hexadecimal digits, red first; the top byte of the value is ignored.
+std::string GetColour(TColor colour);
+
+// Drops one leading "#" or "$" from a text longer than one character and turns every letter
+// o or O into the digit 0.
+std::string NormaliseColourText(std::string_view text);
+
+// The colour a text names, or OldColour when it cannot be read. Only the first six characters
+// count; a short text is read as far as it goes ("FF" is red, "" is black).
+TColor SetColour(std::string_view text, TColor OldColour);
+
+// The automatic colours handed out by AddData for the colour "R", lower case as stored.
+inline constexpr int kRandomColourCount = 211;
+extern const std::array<std::string_view, kRandomColourCount> RandomColourTable;
+
+// Moves an index of RandomColourTable to the next automatic colour. Starting from 0 the indexes
+// visit 0..209 once each before repeating; 210 is only reached by setting it.
+void NextRandomColour(std::int32_t& index);
+
+// ASCII upper case, the way colour texts are compared.
+std::string UpperCaseText(std::string_view text);
+
+}  // namespace pv

@@ -1,0 +1,105 @@
+// Point list and axis label list.
+#include "engine/drawgraph_lists.h"
+
+#include <algorithm>
+
+namespace pv {
+
+namespace {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+int CompareText(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(Lower(a[i]));
+    const auto cb = static_cast<unsigned char>(Lower(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareText(a, b) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TPointList::Add(double x, double y, std::string_view colour, std::string_view name) {
+  std::size_t g = last_group_;
+  if (groups_.empty() || groups_[g].Colour != colour) {
+    const auto it = group_of_.find(std::string(colour));
+    if (it != group_of_.end()) {
+      g = it->second;
+    } else {
+      g = groups_.size();
+      groups_.push_back(Series{std::string(colour), {}});
+      group_of_.emplace(std::string(colour), g);
+    }
+  }
+  groups_[g].Points.push_back(TLinePoint{x, y, std::string(name)});
+  last_group_ = g;
+  ++count_;
+  // Appending to the last group keeps the flat index valid; it only needs the new slot.
+  if (flat_valid_ && g + 1 == groups_.size()) {
+    flat_.push_back(Slot{static_cast<std::uint32_t>(g),
+                         static_cast<std::uint32_t>(groups_[g].Points.size() - 1)});
+  } else {
+    flat_valid_ = false;
+  }
+}
+
+void TPointList::Clear() {
+  groups_.clear();
+  group_of_.clear();
+  last_group_ = 0;
+  count_ = 0;
+  flat_.clear();
+  flat_valid_ = true;
+}
+
+const TPointList::Slot& TPointList::SlotAt(int i) const {
+  if (!flat_valid_) {
+    flat_.clear();
+    flat_.reserve(count_);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      for (std::size_t k = 0; k < groups_[g].Points.size(); ++k) {
+        flat_.push_back(Slot{static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(k)});
+      }
+    }
+    flat_valid_ = true;
+  }
+  return flat_[static_cast<std::size_t>(i)];
+}
+
+const TLinePoint& TPointList::At(int i) const {
+  const Slot& s = SlotAt(i);
+  return groups_[s.group].Points[s.index];
+}
+
+const std::string& TPointList::Colour(int i) const { return groups_[SlotAt(i).group].Colour; }
+
+// ---------------------------------------------------------------------------------------------
+
+bool TAxisLabelList::Add(std::string entry) {
+  const auto it = std::lower_bound(
+      entries_.begin(), entries_.end(), entry,
+      [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  if (it != entries_.end() && CompareText(*it, entry) == 0) return false;
+  entries_.insert(it, std::move(entry));
+  return true;
+}
+
+std::optional<std::string_view> TAxisLabelList::Find(std::string_view key) const {
+  for (const std::string& e : entries_) {
+    const std::size_t eq = e.find('=');
+    if (eq == std::string::npos) continue;
+    if (SameText(std::string_view(e).substr(0, eq), key)) {
+      return std::string_view(e).substr(eq + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace pv

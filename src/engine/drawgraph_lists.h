@@ -1,0 +1,95 @@
+// The engine's data lists that need more than a vector: the line points, kept grouped by colour,
+// and the sorted axis label lists.
+//
+//   pv::TPointList pts;
+//   pts.Add(1, 10, "A", "first");  pts.Add(1, 20, "B", "second");  pts.Add(2, 11, "A", "first");
+//   pts.Colour(1)   -> "A"  (points of a colour stand together: A, A, B)
+//   pts.Y(1)        -> 11
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pv {
+
+struct TLinePoint {
+  double X = 0;
+  double Y = 0;
+  std::string Name;  // the series name given with the point
+};
+
+// Line points grouped by colour text: all points of one colour stand together in the order they
+// were added, and the groups stand in the order their colours first appeared. A point joins the
+// end of its colour's group, which is what inserting it after the last point of that colour in
+// one flat list would do, without moving anything.
+class TPointList {
+ public:
+  struct Series {
+    std::string Colour;  // as given to Add (the engine upper-cases it first)
+    std::vector<TLinePoint> Points;
+  };
+
+  void Add(double x, double y, std::string_view colour, std::string_view name);
+  void Clear();
+
+  int Count() const { return static_cast<int>(count_); }
+  bool Empty() const { return count_ == 0; }
+
+  // Flat positions as the drawing passes see them; i must lie in 0 .. Count() - 1.
+  double X(int i) const { return At(i).X; }
+  double Y(int i) const { return At(i).Y; }
+  const std::string& Name(int i) const { return At(i).Name; }
+  const std::string& Colour(int i) const;
+
+  // The groups in order: a line series is one group.
+  const std::vector<Series>& Groups() const { return groups_; }
+
+ private:
+  struct Slot {
+    std::uint32_t group;
+    std::uint32_t index;
+  };
+  const TLinePoint& At(int i) const;
+  const Slot& SlotAt(int i) const;
+
+  std::vector<Series> groups_;
+  std::unordered_map<std::string, std::size_t> group_of_;
+  std::size_t last_group_ = 0;  // where the previous point went; most adds repeat a colour
+  std::size_t count_ = 0;
+  // Flat index, rebuilt on first positional read after a change.
+  mutable std::vector<Slot> flat_;
+  mutable bool flat_valid_ = true;
+};
+
+// An axis label list: entries "key=label" kept in ascending order of the whole entry compared
+// without regard to ASCII letter case; an entry equal to one already present (ignoring case)
+// is not added.
+class TAxisLabelList {
+ public:
+  // False when an equal entry was already there.
+  bool Add(std::string entry);
+  void Clear() { entries_.clear(); }
+
+  int Count() const { return static_cast<int>(entries_.size()); }
+  bool Empty() const { return entries_.empty(); }
+  const std::string& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
+  const std::vector<std::string>& Entries() const { return entries_; }
+
+  // The label of the first entry whose key (the text before the first "=") equals `key`
+  // ignoring case, or nothing.
+  std::optional<std::string_view> Find(std::string_view key) const;
+
+ private:
+  std::vector<std::string> entries_;
+};
+
+// Case-insensitive (ASCII) three-way comparison, as the axis label lists order their entries.
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+
+}  // namespace pv

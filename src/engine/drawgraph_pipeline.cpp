@@ -1,0 +1,213 @@
+// The render pipeline: validation, the passes of each graph type, bitmap preparation, and the
+// reads that work on the last drawing.
+#include <charconv>
+#include <set>
+#include <utility>
+
+#include "engine/drawgraph.h"
+#include "platform/Exception.h"
+
+namespace pv {
+
+namespace {
+
+constexpr const char* kNoData = "No data items or points defined.";
+
+std::string_view GraphTypeTitle(TGraphType type) {
+  switch (type) {
+    case dgtPie: return "Pie charts";
+    case dgtVBar: return "Vertical bar charts";
+    case dgtHBar: return "Horizontal bar charts";
+    case dgtLine: return "Line graphs";
+    case dgtVStackedBar: return "Vertical stacked bar charts";
+    case dgtHStackedBar: return "Horizontal stacked bar charts";
+  }
+  return "Charts of this type";
+}
+
+// Passes that every drawing runs and that may stay no-ops until they are built.
+bool Optional(TDrawPass pass) {
+  return pass == TDrawPass::TextItems || pass == TDrawPass::ExtraLines;
+}
+
+// The colour written at the end of an extra-line entry, after its last ",".
+TColor ExtraLineColour(const std::string& entry) {
+  const std::size_t comma = entry.rfind(',');
+  const char* first = entry.data() + (comma == std::string::npos ? 0 : comma + 1);
+  std::int32_t value = 0;
+  std::from_chars(first, entry.data() + entry.size(), value);
+  return value;
+}
+
+}  // namespace
+
+void TDrawGraph::NewWorkingBitmap() {
+  auto bitmap = std::make_unique<TBitmap>();
+  auto canvas = std::make_unique<TCanvas>(*bitmap);
+  canvas->SetLog(canvas_log_);
+  FCanvas = std::move(canvas);
+  FBitmap = std::move(bitmap);
+}
+
+void TDrawGraph::SetCanvasLog(CanvasLog* log) {
+  canvas_log_ = log;
+  FCanvas->SetLog(log);
+}
+
+std::vector<TDrawPass> TDrawGraph::PassesFor(TGraphType GraphType) const {
+  using P = TDrawPass;
+  const bool lines_over_bars = FShowLinesWithBars && !Points.Empty();
+  std::vector<P> passes;
+  switch (GraphType) {
+    case dgtPie:
+      passes = {P::Pie, P::DataLegend, P::Title};
+      break;
+    case dgtVBar:
+    case dgtHBar:
+      passes.push_back(GraphType == dgtVBar ? P::VBars : P::HBars);
+      if (FShowTrendLine) passes.push_back(P::TrendLine);
+      if (lines_over_bars) passes.push_back(P::LinesWithBars);
+      passes.insert(passes.end(), {P::DataLegend, P::Title, P::AxisText});
+      break;
+    case dgtLine:
+      passes = {P::LineGraph, P::LineLegend, P::Title, P::AxisText, P::LineGraphText};
+      break;
+    case dgtVStackedBar:
+    case dgtHStackedBar:
+      passes.push_back(GraphType == dgtVStackedBar ? P::VStackedBars : P::HStackedBars);
+      if (lines_over_bars) passes.push_back(P::LinesWithBars);
+      passes.insert(passes.end(), {P::StackedLegend, P::Title, P::AxisText});
+      break;
+  }
+  passes.push_back(P::TextItems);
+  if (!ExtraLines.empty()) passes.push_back(P::ExtraLines);
+  return passes;
+}
+
+bool TDrawGraph::GraphTypeAvailable(TGraphType GraphType) const {
+  for (TDrawPass pass : PassesFor(GraphType)) {
+    if (!Optional(pass) && !PassBuilt(pass)) return false;
+  }
+  return true;
+}
+
+void TDrawGraph::RunPass(TDrawPass pass, TGraphType GraphType) {
+  switch (pass) {
+    case TDrawPass::Pie: DrawPie(); break;
+    case TDrawPass::DataLegend: DrawDataLegend(GraphType); break;
+    case TDrawPass::Title: DrawTitle(); break;
+    case TDrawPass::AxisText: DrawAxisText(GraphType); break;
+    case TDrawPass::TextItems: DrawTextItems(); break;
+    case TDrawPass::ExtraLines: DrawExtraLines(); break;
+    case TDrawPass::VBars: DrawVBars(); break;
+    case TDrawPass::HBars: DrawHBars(); break;
+    case TDrawPass::TrendLine: DrawTrendLine(GraphType); break;
+    case TDrawPass::LinesWithBars: DrawLinesWithBars(GraphType); break;
+    case TDrawPass::LineGraph: DrawLineGraph(); break;
+    case TDrawPass::LineLegend: DrawLineLegend(); break;
+    case TDrawPass::LineGraphText: DrawLineGraphText(); break;
+    case TDrawPass::VStackedBars: DrawVStackedBars(); break;
+    case TDrawPass::HStackedBars: DrawHStackedBars(); break;
+    case TDrawPass::StackedLegend: DrawStackedLegend(); break;
+    case TDrawPass::Count: break;
+  }
+}
+
+void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
+  bool has_data = true;
+  switch (GraphType) {
+    case dgtVBar:
+    case dgtHBar: has_data = !NameList.empty(); break;
+    case dgtLine: has_data = !Points.Empty(); break;
+    case dgtVStackedBar:
+    case dgtHStackedBar: has_data = !StackedGroupList.empty(); break;
+    case dgtPie: break;
+  }
+  if (!has_data) throw EInvalidGraphic(kNoData);
+  if (!GraphTypeAvailable(GraphType)) {
+    throw EInvalidGraphic(std::string(GraphTypeTitle(GraphType)) + " are not available yet.");
+  }
+  const std::vector<TDrawPass> passes = PassesFor(GraphType);
+
+  // The drawing goes into new bitmaps; the previous chart and the caller's bitmap are only
+  // replaced once everything has succeeded.
+  std::unique_ptr<TBitmap> previous_bitmap = std::move(FBitmap);
+  std::unique_ptr<TCanvas> previous_canvas = std::move(FCanvas);
+  try {
+    NewWorkingBitmap();
+    for (TDrawPass pass : passes) RunPass(pass, GraphType);
+    TBitmap copy(*FBitmap);
+    out = std::move(copy);
+  } catch (...) {
+    FCanvas = std::move(previous_canvas);
+    FBitmap = std::move(previous_bitmap);
+    throw;
+  }
+}
+
+void TDrawGraph::PrepareBitmap(TGraphType GraphType) {
+  NewWorkingBitmap();
+
+  std::set<std::string> colours;
+  auto add_upper = [&colours](std::string_view text) { colours.insert(UpperCaseText(text)); };
+  auto add_point_colours = [&] {
+    for (const TPointList::Series& s : Points.Groups()) add_upper(s.Colour);
+  };
+  const bool bars = GraphType == dgtVBar || GraphType == dgtHBar;
+  const bool stacked = GraphType == dgtVStackedBar || GraphType == dgtHStackedBar;
+  if (GraphType == dgtPie || bars) {
+    for (const std::string& c : ColourList) add_upper(c);
+  } else if (GraphType == dgtLine) {
+    add_point_colours();
+  } else if (stacked) {
+    for (const std::string& c : StackedColourList) add_upper(EntryValuePart(c));
+  }
+  if ((bars || stacked) && FShowLinesWithBars) add_point_colours();
+  if (FCustomLegend) {
+    for (const std::string& c : CustomLegendColourList) add_upper(c);
+  }
+  for (TColor c : {FBGColour, FLabelBGColour, FLabelFont->Color, FLegendBGColour,
+                   FLegendFont->Color, FTitleBGColour, FTitleFont->Color, FAxisTextBGColour,
+                   FAxisTextFont->Color, FGridColour, FTransColour, FGraphPen, FPlotAreaColor,
+                   FTextBGColor, FTextFont->Color, FLineGraphTextBGColor, FLineGraphFont->Color,
+                   FLineGraphBorderColor, FLineGraphLeaderColor, FStackedTextBGColor,
+                   FStackedTextFont->Color, FTrendLineColour}) {
+    colours.insert(GetColour(c));
+  }
+  for (const std::string& entry : ExtraLines) colours.insert(GetColour(ExtraLineColour(entry)));
+
+  ColoursUsed.assign(colours.begin(), colours.end());
+  const std::size_t n = ColoursUsed.size();
+  if (n > 256) {
+    FBitmap->SetPixelFormat(TPixelFormat::pf24bit);
+    return;
+  }
+  const std::size_t entries = n > 16 ? 256 : 16;
+  FBitmap->SetPixelFormat(n > 16 ? TPixelFormat::pf8bit : TPixelFormat::pf4bit);
+  std::vector<TColor> palette(entries, clBlack);
+  for (std::size_t i = 0; i < n; ++i) palette[i] = SetColour(ColoursUsed[i], 0) & 0xFFFFFF;
+  FBitmap->SetPalette(std::move(palette));
+}
+
+void TDrawGraph::SetUpBitmap() {
+  FBitmap->SetSize(FWidth, FHeight);
+  FCanvas->Brush.SetColor(FBGColour);
+  FCanvas->Pen.Color = FBGColour;
+  FCanvas->Rectangle(0, 0, FWidth, FHeight);
+}
+
+double TDrawGraph::GraphX(std::int32_t PixelX) const {
+  if (XLinePX == 0) return 0;
+  return FXOffset + (PixelX - static_cast<double>(FOriginX)) / XLinePX;
+}
+
+double TDrawGraph::GraphY(std::int32_t PixelY) const {
+  if (YLinePX == 0) return 0;
+  return FYOffset - (PixelY - static_cast<double>(FOriginY)) / YLinePX;
+}
+
+TColor TDrawGraph::PixelColour(std::int32_t X, std::int32_t Y) const {
+  return FBitmap->GetPixel(X, Y);
+}
+
+}  // namespace pv

@@ -1,0 +1,233 @@
+// Number texts. Everything goes through std::to_chars / std::from_chars: exact, locale-free and
+// fast; the separators are put in and taken out by hand.
+#include "platform/NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "platform/FormatSettings.h"
+
+namespace pv {
+
+namespace {
+
+// A finite value as significant digits and a decimal point position: value = 0.DIGITS x 10^point.
+// Digits have no leading or trailing zeros; zero has no digits.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int point = 0;
+};
+
+Decimal ToDecimal(double value, int precision) {
+  Decimal d;
+  d.negative = std::signbit(value);
+  if (value == 0) return d;
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                 std::chars_format::scientific, precision - 1);
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') d.digits += *p;
+  }
+  int exponent = 0;
+  if (p < res.ptr) {
+    ++p;
+    if (*p == '+') ++p;
+    std::from_chars(p, res.ptr, exponent);
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  d.point = exponent + 1;
+  return d;
+}
+
+std::string NonFiniteText(double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+// Adds one unit in the last place of a digit string; returns true when it carried out of the
+// first digit (999 -> 000, the caller puts a 1 in front).
+bool IncrementDigits(std::string& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
+std::string GroupThousands(const std::string& integer, const std::string& separator) {
+  std::string out;
+  out.reserve(integer.size() + integer.size() / 3 * separator.size());
+  const std::size_t n = integer.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += separator;
+    out += integer[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+double RoundToGeneral(double value) {
+  if (!std::isfinite(value)) return 0;
+  // Whole numbers below 1e15 have at most 15 digits already.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  int significant = 0;
+  for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') ++significant;
+  }
+  // A shortest form of at most 15 digits is the nearest 15-digit text as well.
+  if (significant <= 15) return value;
+  res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  double rounded = 0;
+  std::from_chars(buf, res.ptr, rounded);
+  return rounded;
+}
+
+std::string FloatToStrGeneral(double value, int precision) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (precision < 1) precision = 1;
+  if (precision > 17) precision = 17;
+  const Decimal d = ToDecimal(value, precision);
+  if (d.digits.empty()) return "0";
+  const std::string sep = FormatSettingsSnapshot()->DecimalSeparator;
+  std::string out = d.negative ? "-" : "";
+  if (d.point > precision || d.point < -4) {
+    out += d.digits[0];
+    if (d.digits.size() > 1) out += sep + d.digits.substr(1);
+    out += 'E';
+    out += std::to_string(d.point - 1);
+    return out;
+  }
+  if (d.point <= 0) {
+    out += "0" + sep + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    return out;
+  }
+  const auto point = static_cast<std::size_t>(d.point);
+  if (d.digits.size() <= point) {
+    out += d.digits + std::string(point - d.digits.size(), '0');
+  } else {
+    out += d.digits.substr(0, point) + sep + d.digits.substr(point);
+  }
+  return out;
+}
+
+std::optional<double> TryStrToFloat(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  const auto fs = FormatSettingsSnapshot();
+  std::string s;
+  s.reserve(text.size());
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::string& dec = fs->DecimalSeparator;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!dec.empty() && text.substr(i, dec.size()) == dec) {
+      s += '.';
+      i += dec.size();
+    } else if (text[i] == '.' && fs->ThousandSeparator != ".") {
+      s += '.';
+      ++i;
+    } else {
+      s += text[i++];
+    }
+  }
+  // from_chars would also take "inf" and "nan"; number texts never hold them.
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) {
+      return std::nullopt;
+    }
+  }
+  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+  double value = 0;
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (res.ec != std::errc{} || res.ptr != s.data() + s.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+std::string FormatFloat(std::string_view pattern, double value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  bool grouping = false;
+  int required = 0;  // "0" places after the point
+  int optional = 0;  // "#" places after the point
+  bool after_point = false;
+  for (char c : pattern) {
+    if (c == '.') {
+      after_point = true;
+    } else if (c == ',' && !after_point) {
+      grouping = true;
+    } else if (after_point && c == '0') {
+      ++required;
+    } else if (after_point && c == '#') {
+      ++optional;
+    }
+  }
+  const int places = required + optional;
+
+  Decimal d = ToDecimal(value, 15);
+  if (d.point > 18) return FloatToStrGeneral(value, 15);
+
+  // Round to `places` decimals, halves away from zero, on the 15-digit digits.
+  const int kept = d.point + places;
+  if (kept < 0) {
+    d.digits.clear();
+  } else if (static_cast<std::size_t>(kept) < d.digits.size()) {
+    const bool up = d.digits[static_cast<std::size_t>(kept)] >= '5';
+    d.digits.resize(static_cast<std::size_t>(kept));
+    if (up) {
+      if (IncrementDigits(d.digits)) {
+        d.digits.insert(d.digits.begin(), '1');
+        ++d.point;
+      }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  }
+  if (d.digits.empty()) d.point = 0;
+
+  const auto fs = FormatSettingsSnapshot();
+  std::string integer;
+  if (d.point <= 0) {
+    integer = "0";
+  } else {
+    const auto point = static_cast<std::size_t>(d.point);
+    integer = d.digits.substr(0, std::min(point, d.digits.size()));
+    if (integer.size() < point) integer.append(point - integer.size(), '0');
+  }
+  std::string fraction;
+  for (int i = 0; i < places; ++i) {
+    const int index = d.point + i;  // position of the digit in d.digits
+    char c = '0';
+    if (index >= 0 && static_cast<std::size_t>(index) < d.digits.size()) {
+      c = d.digits[static_cast<std::size_t>(index)];
+    }
+    fraction += c;
+  }
+  while (fraction.size() > static_cast<std::size_t>(required) && fraction.back() == '0') {
+    fraction.pop_back();
+  }
+
+  std::string out;
+  // A value that rounds to zero is written without a sign.
+  if (d.negative && !d.digits.empty()) out += '-';
+  out += grouping ? GroupThousands(integer, fs->ThousandSeparator) : integer;
+  if (!fraction.empty()) out += fs->DecimalSeparator + fraction;
+  return out;
+}
+
+}  // namespace pv
