@@ -1,0 +1,22 @@
+// BMP writer: the Windows device-independent bitmap layout.
+//
+//   pv::MemorySink out;
+//   pv::WriteBmp(chart, out);            // "BM" file header + DIB
+//   pv::WritePictureData(chart, out);    // the DIB alone, for database picture fields
+//
+// The DIB is a 40-byte information header (height positive: rows bottom up; no compression;
+// no resolution), a colour table of 16 or 256 blue-green-red-0 entries for palette bitmaps
+// (none for 24-bit), and the rows, bottom row first, each padded to a multiple of 4 bytes.
+// Rows are written as the bitmap stores them: BMP shares its 4-bit nibble order and 24-bit
+// blue-green-red order. An image without pixels is written as a valid 0-pixel file.
+#pragma once
+
+#include "imaging/ByteSink.h"
+#include "surface/Bitmap.h"
+
+namespace pv {
+
+void WriteBmp(const TBitmap& bitmap, ByteSink& sink);
+void WritePictureData(const TBitmap& bitmap, ByteSink& sink);
+
+}  // namespace pv

@@ -1,0 +1,385 @@
+// Sections: CRC and chunks · IDAT cutting · zlib stream · row builders · WritePng · TpvPNGImage
+#include "imaging/pvPNGImage.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <new>
+
+#include "imaging/ImageErrors.h"
+
+namespace pv {
+
+// ---- CRC and chunks ------------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
+std::array<std::uint32_t, 256> BuildCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+}  // namespace
+
+std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+  static const std::array<std::uint32_t, 256> table = BuildCrcTable();  // built on first use
+  std::uint32_t c = crc ^ 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::uint8_t PaethPredictor(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+  if (pb <= pc) return static_cast<std::uint8_t>(b);
+  return static_cast<std::uint8_t>(c);
+}
+
+void WritePngChunk(ByteSink& sink, std::string_view type, const std::uint8_t* data,
+                   std::size_t size) {
+  std::vector<std::uint8_t> head;
+  PutBE32(head, static_cast<std::uint32_t>(size));
+  head.insert(head.end(), type.begin(), type.end());
+  std::uint32_t crc = Crc32(0, head.data() + 4, 4);
+  crc = Crc32(crc, data, size);
+  std::vector<std::uint8_t> tail;
+  PutBE32(tail, crc);
+  sink.Write(head);
+  if (size != 0) sink.Write(data, size);
+  sink.Write(tail);
+}
+
+// ---- IDAT cutting --------------------------------------------------------------------------
+
+void IdatWriter::Append(const std::uint8_t* data, std::size_t size) {
+  while (size != 0) {
+    if (pending_.size() == kChunkBytes) {
+      WritePngChunk(sink_, "IDAT", pending_.data(), pending_.size());
+      pending_.clear();
+    }
+    const std::size_t take = std::min(size, kChunkBytes - pending_.size());
+    pending_.insert(pending_.end(), data, data + take);
+    data += take;
+    size -= take;
+  }
+}
+
+void IdatWriter::Finish() {
+  WritePngChunk(sink_, "IDAT", pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+}  // namespace detail
+
+namespace {
+
+// ---- zlib stream ---------------------------------------------------------------------------
+
+// zlib allocates through operator new so that its state counts with the rest of our memory.
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+  return ::operator new(static_cast<std::size_t>(items) * size, std::nothrow);
+}
+void ZFree(voidpf, voidpf address) { ::operator delete(address); }
+
+// One zlib stream whose output goes straight to the IDAT cutter. Input may come in pieces of
+// any size: deflate's output does not depend on how its input is split.
+class DeflateToIdat {
+ public:
+  explicit DeflateToIdat(detail::IdatWriter& out) : out_(out), buffer_(kBufferBytes) {
+    stream_.zalloc = ZAlloc;
+    stream_.zfree = ZFree;
+    stream_.opaque = nullptr;
+    const int result =
+        deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    if (result != Z_OK) RaiseImageError(TImageError::Compression, "PNG", ErrorText(result));
+  }
+  ~DeflateToIdat() { deflateEnd(&stream_); }
+  DeflateToIdat(const DeflateToIdat&) = delete;
+  DeflateToIdat& operator=(const DeflateToIdat&) = delete;
+
+  void Feed(const std::uint8_t* data, std::size_t size) { Run(data, size, Z_NO_FLUSH); }
+  void Finish() { Run(nullptr, 0, Z_FINISH); }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+  const char* ErrorText(int result) const {
+    return stream_.msg != nullptr ? stream_.msg : result == Z_MEM_ERROR ? "out of memory"
+                                                                        : "internal error";
+  }
+
+  void Run(const std::uint8_t* data, std::size_t size, int flush) {
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      stream_.next_out = buffer_.data();
+      stream_.avail_out = static_cast<uInt>(buffer_.size());
+      const int result = deflate(&stream_, flush);
+      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+        RaiseImageError(TImageError::Compression, "PNG", ErrorText(result));
+      }
+      out_.Append(buffer_.data(), buffer_.size() - stream_.avail_out);
+      if (flush == Z_FINISH ? result == Z_STREAM_END
+                            : stream_.avail_out != 0 && stream_.avail_in == 0) {
+        return;
+      }
+    }
+  }
+
+  detail::IdatWriter& out_;
+  std::vector<std::uint8_t> buffer_;
+  z_stream stream_{};
+};
+
+// ---- row builders --------------------------------------------------------------------------
+
+// Collects filtered rows and hands them to zlib in pieces of about 64 KB, fewer calls than one
+// a row for narrow images.
+class RowFeeder {
+ public:
+  explicit RowFeeder(DeflateToIdat& deflater) : deflater_(deflater) {}
+  // Room for one filtered row of `size` bytes; Commit after filling it.
+  std::uint8_t* NextRow(std::size_t size) {
+    used_ = buffer_.size();
+    buffer_.resize(used_ + size);
+    return buffer_.data() + used_;
+  }
+  void Commit() {
+    if (buffer_.size() >= kPieceBytes) Flush();
+  }
+  void Flush() {
+    deflater_.Feed(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  DeflateToIdat& deflater_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t used_ = 0;
+};
+
+// Palette and grey rows: filter type 0 and the row bytes as stored.
+void FeedStoredRows(const TBitmap& bitmap, RowFeeder& feeder) {
+  const std::size_t rowBytes = bitmap.Stride();
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* out = feeder.NextRow(rowBytes + 1);
+    out[0] = 0;
+    std::copy_n(bitmap.ScanLine(y), rowBytes, out + 1);
+    feeder.Commit();
+  }
+}
+
+// RGB rows: blue-green-red turned to red-green-blue, then filter type 4 (Paeth) against the
+// previous raw row.
+void FeedPaethRows(const TBitmap& bitmap, RowFeeder& feeder) {
+  const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width()) * 3;
+  std::vector<std::uint8_t> previous(rowBytes, 0);
+  std::vector<std::uint8_t> current(rowBytes);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* bgr = bitmap.ScanLine(y);
+    for (std::size_t x = 0; x < rowBytes; x += 3) {
+      current[x] = bgr[x + 2];
+      current[x + 1] = bgr[x + 1];
+      current[x + 2] = bgr[x];
+    }
+    std::uint8_t* out = feeder.NextRow(rowBytes + 1);
+    out[0] = 4;
+    const std::size_t first = std::min<std::size_t>(3, rowBytes);
+    for (std::size_t x = 0; x < first; ++x) {
+      // a and c are 0 left of the first pixel, so Paeth picks b.
+      out[x + 1] = static_cast<std::uint8_t>(current[x] - previous[x]);
+    }
+    for (std::size_t x = 3; x < rowBytes; ++x) {
+      const std::uint8_t predictor = detail::PaethPredictor(current[x - 3], previous[x],
+                                                            previous[x - 3]);
+      out[x + 1] = static_cast<std::uint8_t>(current[x] - predictor);
+    }
+    feeder.Commit();
+    std::swap(previous, current);
+  }
+}
+
+struct PngLayout {
+  std::uint8_t bitDepth;
+  std::uint8_t colourType;
+  TPNGColour colour;
+};
+
+PngLayout ChooseLayout(const TBitmap& bitmap) {
+  const bool fourBit = bitmap.PixelFormat() == TPixelFormat::pf4bit;
+  const std::uint8_t depth = fourBit ? 4 : 8;
+  if (HasGreyPalette(bitmap)) {
+    return {depth, 0, fourBit ? TPNGColour::pc4BitGreyscale : TPNGColour::pc8BitGreyscale};
+  }
+  if (bitmap.PixelFormat() == TPixelFormat::pf24bit) return {8, 2, TPNGColour::pc8BitRGB};
+  return {depth, 3, fourBit ? TPNGColour::pc4BitPalette : TPNGColour::pc8BitPalette};
+}
+
+std::size_t PaletteEntries(const TBitmap& bitmap) {
+  return bitmap.PixelFormat() == TPixelFormat::pf4bit ? 16 : 256;
+}
+
+TColor PaletteEntry(const TBitmap& bitmap, std::size_t i) {
+  return i < bitmap.Palette().size() ? bitmap.Palette()[i] : clBlack;
+}
+
+void WriteHeader(const TBitmap& bitmap, const PngLayout& layout, ByteSink& sink) {
+  static constexpr std::array<std::uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
+  sink.Write(kSignature);
+  std::vector<std::uint8_t> ihdr;
+  PutBE32(ihdr, static_cast<std::uint32_t>(bitmap.Width()));
+  PutBE32(ihdr, static_cast<std::uint32_t>(bitmap.Height()));
+  ihdr.insert(ihdr.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
+  detail::WritePngChunk(sink, "IHDR", ihdr.data(), ihdr.size());
+}
+
+void WritePalette(const TBitmap& bitmap, ByteSink& sink) {
+  std::vector<std::uint8_t> plte;
+  for (std::size_t i = 0; i < PaletteEntries(bitmap); ++i) {
+    const TColor c = PaletteEntry(bitmap, i);
+    plte.insert(plte.end(), {static_cast<std::uint8_t>(GetRValue(c)),
+                             static_cast<std::uint8_t>(GetGValue(c)),
+                             static_cast<std::uint8_t>(GetBValue(c))});
+  }
+  detail::WritePngChunk(sink, "PLTE", plte.data(), plte.size());
+}
+
+void WriteTransparency(const PngLayout& layout, const TAlpha& alpha, ByteSink& sink) {
+  std::vector<std::uint8_t> trns;
+  const auto put16 = [&trns](std::uint16_t v) {
+    trns.insert(trns.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+  };
+  const TTransparencyType type = alpha.FTransparencyType;
+  if (layout.colourType == 2 && type == TTransparencyType::ttSingleRGB) {
+    put16(alpha.FRed);
+    put16(alpha.FGreen);
+    put16(alpha.FBlue);
+  } else if (layout.colourType == 0 && type == TTransparencyType::ttSingleGrey) {
+    put16(alpha.FGrey);
+  } else if (layout.colourType == 3 && type == TTransparencyType::ttGIF) {
+    trns.assign(alpha.FTransparentIndex, 255);
+    trns.push_back(0);
+  } else {
+    return;
+  }
+  detail::WritePngChunk(sink, "tRNS", trns.data(), trns.size());
+}
+
+}  // namespace
+
+// ---- WritePng ------------------------------------------------------------------------------
+
+bool HasGreyPalette(const TBitmap& bitmap) {
+  if (bitmap.PixelFormat() == TPixelFormat::pf24bit) return false;
+  const int step = bitmap.PixelFormat() == TPixelFormat::pf4bit ? 17 : 1;
+  for (std::size_t i = 0; i < PaletteEntries(bitmap); ++i) {
+    const int level = static_cast<int>(i) * step;
+    if (PaletteEntry(bitmap, i) != RGB(level, level, level)) return false;
+  }
+  return true;
+}
+
+void WritePng(const TBitmap& bitmap, const TAlpha& alpha, ByteSink& sink) {
+  if (bitmap.Empty()) {
+    RaiseImageError(TImageError::EmptyImage, "PNG", SizeText(bitmap.Width(), bitmap.Height()));
+  }
+  const PngLayout layout = ChooseLayout(bitmap);
+  WriteHeader(bitmap, layout, sink);
+  if (layout.colourType == 3) WritePalette(bitmap, sink);
+  WriteTransparency(layout, alpha, sink);
+
+  detail::IdatWriter idat(sink);
+  DeflateToIdat deflater(idat);
+  RowFeeder feeder(deflater);
+  if (layout.colourType == 2) {
+    FeedPaethRows(bitmap, feeder);
+  } else {
+    FeedStoredRows(bitmap, feeder);
+  }
+  feeder.Flush();
+  deflater.Finish();
+  idat.Finish();
+  detail::WritePngChunk(sink, "IEND", nullptr, 0);
+}
+
+// ---- TpvPNGImage ---------------------------------------------------------------------------
+
+void TpvPNGImage::Assign(const TBitmap& source) {
+  if (&source == &FBitmap) return;
+  FBitmap.Assign(source);
+  if (FBitmap.PixelFormat() == TPixelFormat::pf4bit) {
+    // A 4-bit image carries a colour table of exactly 16 entries.
+    std::vector<TColor> palette = FBitmap.Palette();
+    palette.resize(16, clBlack);
+    FBitmap.SetPalette(std::move(palette));
+  }
+  FBitDepth = 0;
+  FColourType = 0;
+  FAlpha.Reset();
+}
+
+void TpvPNGImage::SetTransparency(TColor transparentColour, bool isTransparent) {
+  const TTransparencyType type = FAlpha.FTransparencyType;
+  if (type == TTransparencyType::ttPalette || type == TTransparencyType::ttAlpha) return;
+  const int r = GetRValue(transparentColour);
+  const int g = GetGValue(transparentColour);
+  const int b = GetBValue(transparentColour);
+  const TPixelFormat format = FBitmap.PixelFormat();
+
+  if (format == TPixelFormat::pf24bit && isTransparent) {
+    FAlpha.FTransparencyType = TTransparencyType::ttSingleRGB;
+    FAlpha.FHasSingleTransparency = true;
+    FAlpha.FSingleTransColour = transparentColour;
+    FAlpha.FRed = static_cast<std::uint16_t>(r);
+    FAlpha.FGreen = static_cast<std::uint16_t>(g);
+    FAlpha.FBlue = static_cast<std::uint16_t>(b);
+    return;
+  }
+  if (format == TPixelFormat::pf8bit && isTransparent && Greyscale()) {
+    if (r == g && g == b) {
+      FAlpha.FTransparencyType = TTransparencyType::ttSingleGrey;
+      FAlpha.FHasSingleTransparency = true;
+      FAlpha.FSingleTransColour = transparentColour;
+      FAlpha.FGrey = static_cast<std::uint16_t>(r);
+    }
+    return;
+  }
+  if (isTransparent && format != TPixelFormat::pf24bit) {
+    // Palette charts: the first entry of the colour becomes the transparent index.
+    const std::size_t n = std::min(PaletteEntries(FBitmap), FBitmap.Palette().size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (FBitmap.Palette()[i] == transparentColour) {
+        FAlpha.FTransparencyType = TTransparencyType::ttGIF;
+        FAlpha.FHasSingleTransparency = true;
+        FAlpha.FSingleTransColour = transparentColour;
+        FAlpha.FTransparentIndex = static_cast<std::uint8_t>(i);
+        return;
+      }
+    }
+  }
+  FAlpha.FTransparencyType = TTransparencyType::ttNone;
+}
+
+void TpvPNGImage::SaveToStream(ByteSink& sink) {
+  const PngLayout layout = ChooseLayout(FBitmap);
+  FBitDepth = layout.bitDepth;
+  FColourType = layout.colourType;
+  FPNGColour = layout.colour;
+  WritePng(FBitmap, FAlpha, sink);
+}
+
+}  // namespace pv
