@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@
 #include "surface/Types.h"
 
 namespace pv {
+
+class GlyphFont;  // platform/GlyphSource.h
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum class TBrushStyle { bsSolid, bsClear };
@@ -60,6 +63,9 @@ constexpr unsigned TA_BOTTOM = 8;
 constexpr unsigned TA_BASELINE = 24;
 
 // DrawTextEx flags.
+constexpr unsigned DT_LEFT = 0;
+constexpr unsigned DT_CENTER = 1;
+constexpr unsigned DT_RIGHT = 2;
 constexpr unsigned DT_NOCLIP = 0x100;
 constexpr unsigned DT_CALCRECT = 0x400;
 
@@ -132,7 +138,11 @@ class TCanvas {
  private:
   CanvasOp MakeOp(CanvasOp::Kind kind, std::vector<int> args, std::string_view text = {}) const;
   void Log(CanvasOp::Kind kind, std::vector<int> args, std::string_view text = {});
+  // The resolved font for Font, kept until the name, height or style changes.
+  const GlyphFont& TextFont();
 
+  TFont text_font_key_;
+  std::shared_ptr<const GlyphFont> text_font_;
   TBitmap* bitmap_;
   CanvasLog* log_ = nullptr;
   TPoint pen_pos_;

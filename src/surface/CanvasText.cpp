@@ -1,21 +1,323 @@
-// Text output and measurement. (Placeholder bodies until the glyph source lands.)
+// Text output and measurement: UTF-8 decoding, the text cell and its alignment, turned text and
+// the opaque background.
+//
+// Geometry works in "text space": u runs along the baseline, v down across it, both in pixels
+// from the anchor (x, y). The font's escapement turns text space counter-clockwise about the
+// anchor, so the alignment point turns with the text. At 90 degrees the baseline points up and
+// the cell's top side faces left. A text-space pixel is the unit square right of and below its
+// coordinates; a filled area takes the pixels whose centres it covers, which for quarter turns
+// maps cells and glyphs pixel for pixel.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+#include "platform/GlyphSource.h"
 #include "surface/Canvas.h"
 
 namespace pv {
 
-void TCanvas::TextOut(int x, int y, std::string_view text) { Log(CanvasOp::kTextOut, {x, y}, text); }
-int TCanvas::TextWidth(std::string_view text) { return TextExtent(text).cx; }
-int TCanvas::TextHeight(std::string_view text) { return TextExtent(text).cy; }
-TSize TCanvas::TextExtent(std::string_view) { return {}; }
-TTextMetric TCanvas::GetTextMetrics() { return {}; }
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes the code point at text[i] and moves i past it. A byte that does not start a valid,
+// complete, shortest-form sequence decodes to U+FFFD on its own.
+char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  char32_t shortest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+    cp = lead & 0x1Fu;
+    shortest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    cp = lead & 0x0Fu;
+    shortest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    cp = lead & 0x07u;
+    shortest = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  if (text.size() - i <= extra) {
+    ++i;
+    return kReplacement;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  if (cp < shortest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kReplacement;
+  }
+  i += extra + 1;
+  return cp;
+}
+
+long long MeasureRun(const GlyphFont& font, std::string_view text) {
+  long long width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      width += font.Advance(b);
+      ++i;
+    } else {
+      width += font.Advance(DecodeUtf8(text, i));
+    }
+  }
+  return width;
+}
+
+int ClampToInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+// Lines of a multi-line text: "\r\n", "\n" and "\r" each end a line; a break at the very end
+// starts no further line, and an empty text has no lines.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+struct PointF {
+  double x;
+  double y;
+};
+
+// Text space to screen for one anchor and escapement. Quarter turns use exact factors.
+struct TextFrame {
+  double x;
+  double y;
+  double c;
+  double s;
+
+  TextFrame(int anchor_x, int anchor_y, int angle) : x(anchor_x), y(anchor_y) {
+    static constexpr double kQuarterCos[4] = {1, 0, -1, 0};
+    static constexpr double kQuarterSin[4] = {0, 1, 0, -1};
+    if (angle % 900 == 0) {
+      c = kQuarterCos[angle / 900];
+      s = kQuarterSin[angle / 900];
+    } else {
+      const double a = angle / 10.0 * std::numbers::pi / 180.0;
+      c = std::cos(a);
+      s = std::sin(a);
+    }
+  }
+
+  PointF At(double u, double v) const { return {x + u * c + v * s, y - u * s + v * c}; }
+};
+
+// Fills the pixels whose centres lie inside a convex quadrilateral (edges in either winding).
+void FillQuad(TBitmap& bitmap, const std::array<PointF, 4>& q, std::uint32_t value) {
+  double top = q[0].y, bottom = q[0].y;
+  for (const PointF& p : q) {
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const double first = std::max(0.0, std::ceil(top - 0.5));
+  const double last = std::min(static_cast<double>(bitmap.Height()), std::ceil(bottom - 0.5));
+  for (double row = first; row < last; ++row) {
+    const double yc = row + 0.5;
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const PointF& a = q[k];
+      const PointF& b = q[(k + 1) % 4];
+      if (!((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))) continue;
+      const double xc = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+      lo = any ? std::min(lo, xc) : xc;
+      hi = any ? std::max(hi, xc) : xc;
+      any = true;
+    }
+    if (!any) continue;
+    const double x0 = std::max(0.0, std::ceil(lo - 0.5));
+    const double x1 = std::min(static_cast<double>(bitmap.Width()), std::ceil(hi - 0.5));
+    if (x0 < x1) {
+      bitmap.FillSpan(static_cast<int>(row), static_cast<int>(x0), static_cast<int>(x1), value);
+    }
+  }
+}
+
+void FillTextRect(TBitmap& bitmap, const TextFrame& frame, double u0, double v0, double u1,
+                  double v1, std::uint32_t value) {
+  FillQuad(bitmap, {frame.At(u0, v0), frame.At(u1, v0), frame.At(u1, v1), frame.At(u0, v1)},
+           value);
+}
+
+void PaintGlyph(TBitmap& bitmap, const GlyphImage& g, long long ox, long long oy,
+                std::uint32_t value) {
+  const long long left = ox + g.left;
+  const long long top = oy + g.top;
+  if (left >= bitmap.Width() || top >= bitmap.Height() || left + g.width <= 0 ||
+      top + g.height <= 0) {
+    return;
+  }
+  for (const GlyphSpan& span : g.spans) {
+    const long long y = top + span.row;
+    if (y < 0 || y >= bitmap.Height()) continue;
+    const long long x0 = std::max<long long>(0, left + span.x0);
+    const long long x1 = std::min<long long>(bitmap.Width(), left + span.x1);
+    if (x0 < x1) {
+      bitmap.FillSpan(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), value);
+    }
+  }
+}
+
+struct PlacedGlyph {
+  char32_t cp;
+  long long pen;  // u of the glyph's origin from the start of the text
+};
+
+// Draws one line of text with its cell, honouring the alignment flags and the escapement.
+void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, const TFont& style,
+                   const TBrush& brush, unsigned align, int x, int y, std::string_view text) {
+  if (bitmap.Empty()) return;
+  const FontMetrics& m = font.Metrics();
+  std::vector<PlacedGlyph> glyphs;
+  glyphs.reserve(text.size());
+  long long cx = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = DecodeUtf8(text, i);
+    glyphs.push_back({cp, cx});
+    cx += font.Advance(cp);
+  }
+  const long long cy = m.height;
+
+  long long u0 = 0;
+  if ((align & TA_CENTER) == TA_CENTER) {
+    u0 = -(cx / 2);
+  } else if ((align & TA_RIGHT) != 0) {
+    u0 = -cx;
+  }
+  long long v0 = 0;
+  if ((align & TA_BASELINE) == TA_BASELINE) {
+    v0 = -m.ascent;
+  } else if ((align & TA_BOTTOM) != 0) {
+    v0 = -cy;
+  }
+  const long long baseline = v0 + m.ascent;
+
+  const int angle = GlyphFont::NormalizeEscapement(style.Escapement);
+  const TextFrame frame(x, y, angle);
+  const auto u_start = static_cast<double>(u0);
+  const auto u_end = static_cast<double>(u0 + cx);
+  if (brush.Style() != TBrushStyle::bsClear) {
+    FillTextRect(bitmap, frame, u_start, static_cast<double>(v0), u_end,
+                 static_cast<double>(v0 + cy), bitmap.MapColor(brush.Color()));
+  }
+
+  const std::uint32_t ink = bitmap.MapColor(style.Color);
+  GlyphImage scratch;
+  for (const PlacedGlyph& g : glyphs) {
+    const PointF origin = frame.At(static_cast<double>(u0 + g.pen), static_cast<double>(baseline));
+    const double limit = 4.0e18;  // keeps far-away text from overflowing the conversion
+    if (std::abs(origin.x) > limit || std::abs(origin.y) > limit) continue;
+    PaintGlyph(bitmap, font.Glyph(g.cp, angle, scratch), std::llround(origin.x),
+               std::llround(origin.y), ink);
+  }
+
+  // Decoration lines sit centred on their positions, measured upward from the baseline.
+  auto decorate = [&](int position, int thickness) {
+    const auto top = static_cast<double>(baseline - position - thickness / 2);
+    FillTextRect(bitmap, frame, u_start, top, u_end, top + thickness, ink);
+  };
+  if ((style.Style & fsUnderline) != 0) decorate(m.underline_position, m.underline_thickness);
+  if ((style.Style & fsStrikeOut) != 0) decorate(m.strikeout_position, m.strikeout_thickness);
+}
+
+}  // namespace
+
+const GlyphFont& TCanvas::TextFont() {
+  constexpr std::uint8_t kFaceStyle = fsBold | fsItalic;
+  if (text_font_ == nullptr || Font.Height != text_font_key_.Height ||
+      (Font.Style & kFaceStyle) != (text_font_key_.Style & kFaceStyle) ||
+      Font.Name != text_font_key_.Name) {
+    text_font_ = GlyphSource::Default().Open(
+        {.name = Font.Name, .height = Font.Height, .bold = Font.Bold(),
+         .italic = (Font.Style & fsItalic) != 0});
+    text_font_key_ = Font;
+  }
+  return *text_font_;
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  Log(CanvasOp::kTextOut, {x, y}, text);
+  PaintTextLine(*bitmap_, TextFont(), Font, Brush, text_align_, x, y, text);
+}
+
+int TCanvas::TextWidth(std::string_view text) { return ClampToInt(MeasureRun(TextFont(), text)); }
+
+int TCanvas::TextHeight(std::string_view) { return TextFont().Metrics().height; }
+
+TSize TCanvas::TextExtent(std::string_view text) {
+  const GlyphFont& font = TextFont();
+  return {ClampToInt(MeasureRun(font, text)), font.Metrics().height};
+}
+
+TTextMetric TCanvas::GetTextMetrics() {
+  const FontMetrics& m = TextFont().Metrics();
+  return {m.height, m.ascent, m.descent};
+}
+
 unsigned TCanvas::SetTextAlign(unsigned align) {
   const unsigned previous = text_align_;
   text_align_ = align;
   return previous;
 }
+
 int TCanvas::DrawTextEx(std::string_view text, TRect& r, unsigned format) {
-  if ((format & DT_CALCRECT) == 0) Log(CanvasOp::kDrawText, {r.Left, r.Top}, text);
-  return 0;
+  const GlyphFont& font = TextFont();
+  const std::vector<std::string_view> lines = SplitLines(text);
+  const long long line_height = font.Metrics().height;
+  const int height = ClampToInt(line_height * static_cast<long long>(lines.size()));
+  if ((format & DT_CALCRECT) != 0) {
+    long long widest = 0;
+    for (std::string_view line : lines) widest = std::max(widest, MeasureRun(font, line));
+    r.Right = ClampToInt(r.Left + widest);
+    r.Bottom = ClampToInt(static_cast<long long>(r.Top) + height);
+    return height;
+  }
+  Log(CanvasOp::kDrawText, {r.Left, r.Top}, text);
+  // Each line is placed in the box and then drawn like TextOut, so the text alignment applies
+  // at the line's position as it does for the classic call.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    long long x = r.Left;
+    if ((format & DT_CENTER) != 0) {
+      x = (static_cast<long long>(r.Left) + r.Right - MeasureRun(font, lines[i])) / 2;
+    } else if ((format & DT_RIGHT) != 0) {
+      x = r.Right - MeasureRun(font, lines[i]);
+    }
+    const long long y = r.Top + line_height * static_cast<long long>(i);
+    if (y > INT_MAX) break;
+    PaintTextLine(*bitmap_, font, Font, Brush, text_align_, ClampToInt(x), ClampToInt(y),
+                  lines[i]);
+  }
+  return height;
 }
 
 }  // namespace pv

@@ -1,0 +1,152 @@
+// GlyphSource: fonts resolved by face name and rendered to aliased (1-bit) glyphs, with the
+// metrics hosts expect from the classic text API.
+//
+//   std::shared_ptr<const pv::GlyphFont> font =
+//       pv::GlyphSource::Default().Open({.name = "Arial", .height = -11});
+//   int width = 0;
+//   for (char c : std::string_view("Sales")) width += font->Advance(static_cast<unsigned char>(c));
+//   pv::GlyphImage scratch;
+//   const pv::GlyphImage& g = font->Glyph(U'S', 0, scratch);   // spans relative to the pen
+//
+// Heights are pixels at 96 DPI: a negative height is the character (em) height, a positive one
+// the cell height (ascent + descent). Glyphs are aliased because palette bitmaps need exact
+// colours. Fonts and glyphs are cached for the whole process and may be used from any thread;
+// measuring and drawing with warm caches takes no lock.
+//
+// The Linux source (GlyphSourceFreeType.cpp) uses fontconfig and FreeType; a Windows source sits
+// beside it and provides the same Default().
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pv {
+
+struct FontRequest {
+  std::string_view name;
+  int height = -11;
+  bool bold = false;
+  bool italic = false;
+};
+
+// Whole pixels at the font's size. Positions of the decoration lines are measured from the
+// baseline, positive upward; thicknesses are at least one pixel.
+struct FontMetrics {
+  int ppem = 0;     // em height in pixels
+  int ascent = 0;   // tmAscent
+  int descent = 0;  // tmDescent
+  int height = 0;   // tmHeight = ascent + descent
+  int underline_position = 0;
+  int underline_thickness = 1;
+  int strikeout_position = 0;
+  int strikeout_thickness = 1;
+};
+
+// One run of ink on one row of a glyph image: columns [x0, x1) of row `row`.
+struct GlyphSpan {
+  int row = 0;
+  int x0 = 0;
+  int x1 = 0;
+};
+
+// A rendered glyph. The image's top-left pixel sits at (left, top) from the pen origin on
+// screen (y downward), so ink above the baseline has a negative top.
+struct GlyphImage {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<GlyphSpan> spans;  // row by row, left to right
+};
+
+// A face at one pixel size. Advances and glyphs are computed once and then read without a lock.
+class GlyphFont {
+ public:
+  virtual ~GlyphFont();
+  GlyphFont(const GlyphFont&) = delete;
+  GlyphFont& operator=(const GlyphFont&) = delete;
+
+  const FontMetrics& Metrics() const { return metrics_; }
+  const std::string& FamilyName() const { return family_; }
+  const std::string& StyleName() const { return style_; }
+
+  // The hinted advance of a code point in whole pixels (the .notdef glyph's when the face lacks
+  // it), unrotated whatever the escapement.
+  int Advance(char32_t cp) const {
+    if (cp < kTableLimit) {
+      const AdvancePage* page = advance_pages_[cp >> 8].load(std::memory_order_acquire);
+      if (page != nullptr) {
+        const int value = (*page)[cp & 0xFF].load(std::memory_order_relaxed);
+        if (value >= 0) return value;
+      }
+    }
+    return SlowAdvance(cp);
+  }
+
+  // The glyph of a code point turned by an escapement in tenths of a degree counter-clockwise.
+  // The reference stays valid while the font lives, except when the cache for odd angles is
+  // full: then the glyph is rendered into `scratch`, which the reference then names.
+  const GlyphImage& Glyph(char32_t cp, int escapement, GlyphImage& scratch) const;
+
+  // Escapement reduced to [0, 3600).
+  static int NormalizeEscapement(int escapement) {
+    const int e = escapement % 3600;
+    return e < 0 ? e + 3600 : e;
+  }
+
+ protected:
+  GlyphFont(const FontMetrics& metrics, std::string family, std::string style);
+
+  // Implementations render under their own lock; they may be called concurrently.
+  virtual int LoadAdvance(char32_t cp) const = 0;
+  // Escapement is 0 or an angle that is not a multiple of 90 degrees (those are turned here).
+  virtual GlyphImage LoadGlyph(char32_t cp, int escapement) const = 0;
+
+ private:
+  static constexpr char32_t kTableLimit = 0x10000;  // the Basic Multilingual Plane
+  static constexpr std::size_t kMaxOddGlyphs = 8192;
+  using AdvancePage = std::array<std::atomic<int>, 256>;
+  using GlyphPage = std::array<std::atomic<const GlyphImage*>, 256>;
+
+  int SlowAdvance(char32_t cp) const;
+  const GlyphImage* Store(GlyphImage image) const;  // under mutex_
+
+  FontMetrics metrics_;
+  std::string family_;
+  std::string style_;
+
+  mutable std::mutex mutex_;  // guards the stores and page creation, not the lookups
+  mutable std::array<std::atomic<AdvancePage*>, 256> advance_pages_{};
+  // Quarter turns 0, 90, 180 and 270 degrees.
+  mutable std::array<std::array<std::atomic<GlyphPage*>, 256>, 4> glyph_pages_{};
+  mutable std::vector<std::unique_ptr<AdvancePage>> owned_advance_pages_;
+  mutable std::vector<std::unique_ptr<GlyphPage>> owned_glyph_pages_;
+  mutable std::vector<std::unique_ptr<GlyphImage>> images_;
+  // Code points beyond the table and angles between the quarter turns.
+  mutable std::unordered_map<std::uint64_t, int> other_advances_;
+  mutable std::unordered_map<std::uint64_t, const GlyphImage*> other_glyphs_;
+};
+
+class GlyphSource {
+ public:
+  virtual ~GlyphSource() = default;
+  // Resolves the face (unknown names fall back to a sans face) and opens it at the height.
+  // Never fails for a bad name; raises pv::Exception only when no font at all is available.
+  virtual std::shared_ptr<const GlyphFont> Open(const FontRequest& request) = 0;
+
+  // The process-wide source of this platform.
+  static GlyphSource& Default();
+};
+
+// Turns an unrotated glyph by a quarter turn counter-clockwise `quarters` (0-3) times about
+// the pen origin, pixel for pixel.
+GlyphImage TurnGlyph(const GlyphImage& image, int quarters);
+
+}  // namespace pv

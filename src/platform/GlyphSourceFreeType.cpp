@@ -1,0 +1,359 @@
+// The Linux glyph source: fontconfig turns a face name into a font file, FreeType renders its
+// glyphs aliased at 96 DPI.
+//
+// Sizes and metrics follow the classic rules hosts lay text out by: a negative height is the
+// em height, a positive height the cell height; ascent and descent are the font's Windows
+// ascent and descent (OS/2 usWinAscent, usWinDescent) scaled to the em and rounded outward, the
+// way hinted extents come out; advances are the hinted advances in whole pixels.
+//
+// FreeType and fontconfig state is process-wide and used under one mutex. Each font owns an
+// FT_Size of the shared FT_Face, so switching between sizes costs no re-hinting setup.
+#ifndef _WIN32
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/GlyphSource.h"
+
+namespace pv {
+
+namespace {
+
+constexpr int kMaxPpem = 2048;            // keeps a hostile height from allocating huge glyphs
+constexpr int kDefaultCellHeight = 16;    // what a height of 0 asks for
+constexpr std::size_t kMaxCachedFonts = 64;
+constexpr FT_Fixed kObliqueShear = 0x0366A;  // about 12 degrees, FreeType's own synthetic slant
+
+// The face fontconfig picked for a request, and what we must synthesise on top of it.
+struct ResolvedFace {
+  std::string file;
+  int index = 0;
+  bool embolden = false;
+  bool oblique = false;
+};
+
+// a * b / c rounded up, for non-negative a, b and positive c.
+int CeilScale(long a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  return static_cast<int>((p + c - 1) / c);
+}
+
+// a * b / c rounded half away from zero.
+int RoundScale(long a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = (std::llabs(p) + c / 2) / c;
+  return static_cast<int>(p < 0 ? -q : q);
+}
+
+FontMetrics ComputeMetrics(FT_Face face, int height) {
+  const int upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  long win_ascent = face->ascender;
+  long win_descent = -static_cast<long>(face->descender);
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    win_ascent = os2->usWinAscent;
+    win_descent = os2->usWinDescent;
+  }
+  if (win_ascent + win_descent <= 0) {
+    win_ascent = upem * 4 / 5;
+    win_descent = upem / 5;
+  }
+  win_ascent = std::max(0L, win_ascent);
+  win_descent = std::max(0L, win_descent);
+
+  auto cell = [&](int ppem) {
+    return CeilScale(win_ascent, ppem, upem) + CeilScale(win_descent, ppem, upem);
+  };
+  int ppem = 0;
+  if (height < 0) {
+    ppem = height < -kMaxPpem ? kMaxPpem : -height;
+  } else {
+    // A cell height picks the largest em whose cell still fits, as a metrics table would.
+    const int want = height == 0 ? kDefaultCellHeight : height;
+    ppem = 1;
+    while (ppem < kMaxPpem && cell(ppem + 1) <= want) ++ppem;
+  }
+
+  FontMetrics m;
+  m.ppem = ppem;
+  m.ascent = CeilScale(win_ascent, ppem, upem);
+  m.descent = CeilScale(win_descent, ppem, upem);
+  m.height = m.ascent + m.descent;
+  // The post table's own values: FreeType's face fields move the position to the stem's centre.
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  long underline_pos = post != nullptr ? post->underlinePosition : face->underline_position;
+  long underline_size = post != nullptr ? post->underlineThickness : face->underline_thickness;
+  if (underline_size <= 0) {
+    underline_size = upem / 20;
+    underline_pos = -upem / 10;
+  }
+  long strike_pos = upem / 4;
+  long strike_size = underline_size;
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+    strike_pos = os2->yStrikeoutPosition;
+    strike_size = os2->yStrikeoutSize;
+  }
+  m.underline_position = RoundScale(underline_pos, ppem, upem);
+  m.underline_thickness = std::max(1, RoundScale(underline_size, ppem, upem));
+  m.strikeout_position = RoundScale(strike_pos, ppem, upem);
+  m.strikeout_thickness = std::max(1, RoundScale(strike_size, ppem, upem));
+  return m;
+}
+
+// Reads a rendered 1-bit (or, for a grey embedded bitmap, thresholded) slot into spans.
+GlyphImage ImageFromSlot(FT_GlyphSlot slot) {
+  const FT_Bitmap& bm = slot->bitmap;
+  GlyphImage g;
+  g.left = slot->bitmap_left;
+  g.top = -slot->bitmap_top;
+  g.width = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  if (bm.buffer == nullptr) return g;
+  const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+  if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return g;
+  for (int row = 0; row < g.height; ++row) {
+    const unsigned char* line = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+    auto inked = [&](int c) {
+      return mono ? ((line[c >> 3] >> (7 - (c & 7))) & 1) != 0 : line[c] >= 128;
+    };
+    for (int c = 0; c < g.width;) {
+      if (!inked(c)) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < g.width && inked(c)) ++c;
+      g.spans.push_back({row, start, c});
+    }
+  }
+  return g;
+}
+
+class FreeTypeFont;
+
+// Everything process-wide: the FreeType library, fontconfig answers, open faces and fonts.
+class Library {
+ public:
+  std::mutex mutex;
+
+  static Library& Instance() {
+    // Never destroyed: fonts held by long-lived objects may outlive static destruction.
+    static Library* library = new Library;
+    return *library;
+  }
+
+  std::shared_ptr<const GlyphFont> Open(const FontRequest& request);
+
+ private:
+  Library() {
+    if (FT_Init_FreeType(&ft_) != 0) ft_ = nullptr;
+    FcInit();
+  }
+
+  ResolvedFace Resolve(const std::string& name, bool bold, bool italic);
+  FT_Face Face(const ResolvedFace& resolved);
+
+  FT_Library ft_ = nullptr;
+  std::map<std::tuple<std::string, bool, bool>, ResolvedFace> resolved_;
+  std::map<std::pair<std::string, int>, FT_Face> faces_;
+  std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<FreeTypeFont>> fonts_;
+};
+
+class FreeTypeFont final : public GlyphFont {
+ public:
+  FreeTypeFont(FT_Face face, int height, bool embolden, bool oblique)
+      : GlyphFont(ComputeMetrics(face, height), face->family_name ? face->family_name : "",
+                  face->style_name ? face->style_name : ""),
+        face_(face),
+        embolden_(embolden),
+        oblique_(oblique) {
+    // Called under the library mutex.
+    if (FT_New_Size(face_, &size_) == 0) {
+      FT_Activate_Size(size_);
+      FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(Metrics().ppem));
+    } else {
+      size_ = nullptr;
+    }
+  }
+
+  ~FreeTypeFont() override {
+    if (size_ == nullptr) return;
+    std::lock_guard lock(Library::Instance().mutex);
+    FT_Done_Size(size_);
+  }
+
+  // Fills the ASCII advances so the common case never takes a lock.
+  void Warm() const {
+    for (char32_t cp = 0x20; cp < 0x7F; ++cp) Advance(cp);
+  }
+
+ protected:
+  int LoadAdvance(char32_t cp) const override {
+    std::lock_guard lock(Library::Instance().mutex);
+    if (!LoadLocked(cp)) return 0;
+    const int advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+    return advance + (embolden_ ? 1 : 0);
+  }
+
+  GlyphImage LoadGlyph(char32_t cp, int escapement) const override {
+    std::lock_guard lock(Library::Instance().mutex);
+    if (!LoadLocked(cp)) return {};
+    FT_GlyphSlot slot = face_->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (embolden_) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+      if (oblique_) {
+        FT_Matrix shear{0x10000, kObliqueShear, 0, 0x10000};
+        FT_Outline_Transform(&slot->outline, &shear);
+      }
+      if (escapement != 0) {
+        const double a = escapement / 10.0 * std::numbers::pi / 180.0;
+        const auto c = static_cast<FT_Fixed>(std::lround(std::cos(a) * 65536.0));
+        const auto s = static_cast<FT_Fixed>(std::lround(std::sin(a) * 65536.0));
+        FT_Matrix turn{c, -s, s, c};
+        FT_Outline_Transform(&slot->outline, &turn);
+      }
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
+      return {};
+    }
+    return ImageFromSlot(slot);
+  }
+
+ private:
+  // Loads the hinted glyph of a code point, or the .notdef glyph when the face has none.
+  bool LoadLocked(char32_t cp) const {
+    if (size_ == nullptr) return false;
+    FT_Activate_Size(size_);
+    const FT_UInt index = FT_Get_Char_Index(face_, cp);
+    constexpr FT_Int32 flags = FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(face_, index, flags) == 0) return true;
+    return index != 0 && FT_Load_Glyph(face_, 0, flags) == 0;
+  }
+
+  FT_Face face_;
+  FT_Size size_ = nullptr;
+  bool embolden_;
+  bool oblique_;
+};
+
+ResolvedFace Library::Resolve(const std::string& name, bool bold, bool italic) {
+  const auto key = std::make_tuple(name, bold, italic);
+  if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+
+  ResolvedFace face;
+  FcPattern* pattern = FcPatternCreate();
+  if (!name.empty()) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  }
+  // Names fontconfig does not know fall through to the generic sans family.
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match != nullptr) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+      face.file = reinterpret_cast<const char*>(file);
+    }
+    int index = 0;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    face.embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
+    face.oblique = italic && slant == FC_SLANT_ROMAN;
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  resolved_.emplace(key, face);
+  return face;
+}
+
+FT_Face Library::Face(const ResolvedFace& resolved) {
+  const auto key = std::make_pair(resolved.file, resolved.index);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  FT_Face face = nullptr;
+  if (ft_ == nullptr || resolved.file.empty() ||
+      FT_New_Face(ft_, resolved.file.c_str(), resolved.index, &face) != 0 ||
+      !FT_IS_SCALABLE(face)) {
+    if (face != nullptr) FT_Done_Face(face);
+    face = nullptr;
+  }
+  // A failed file is remembered too, so we do not retry it on every call.
+  faces_.emplace(key, face);
+  return face;
+}
+
+std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
+  std::vector<std::shared_ptr<FreeTypeFont>> evicted;  // released after the mutex
+  std::shared_ptr<FreeTypeFont> font;
+  {
+    std::lock_guard lock(mutex);
+    ResolvedFace resolved = Resolve(std::string(request.name), request.bold, request.italic);
+    FT_Face face = Face(resolved);
+    if (face == nullptr) {
+      resolved = Resolve("sans-serif", request.bold, request.italic);
+      face = Face(resolved);
+    }
+    if (face == nullptr) throw Exception("No font available for \"" + std::string(request.name) + "\"");
+
+    const auto key = std::make_tuple(resolved.file, resolved.index, request.height,
+                                     resolved.embolden, resolved.oblique);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (fonts_.size() >= kMaxCachedFonts) {
+      for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (it->second.use_count() == 1) {
+          evicted.push_back(std::move(it->second));
+          it = fonts_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    font = std::make_shared<FreeTypeFont>(face, request.height, resolved.embolden,
+                                          resolved.oblique);
+    fonts_.emplace(key, font);
+  }
+  font->Warm();
+  return font;
+}
+
+class FreeTypeGlyphSource final : public GlyphSource {
+ public:
+  std::shared_ptr<const GlyphFont> Open(const FontRequest& request) override {
+    return Library::Instance().Open(request);
+  }
+};
+
+}  // namespace
+
+GlyphSource& GlyphSource::Default() {
+  static FreeTypeGlyphSource* source = new FreeTypeGlyphSource;
+  return *source;
+}
+
+}  // namespace pv
+
+#endif  // _WIN32

@@ -1,0 +1,532 @@
+// Text on the canvas: font resolution and metrics, measuring, the text cell and its alignment,
+// turned text, opaque and clear backgrounds, decoding, multi-line text and aliasing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/GlyphSource.h"
+#include "surface/Canvas.h"
+
+namespace pv {
+namespace {
+
+constexpr TColor kBackground = RGB(0, 128, 0);
+constexpr TColor kBrush = RGB(255, 255, 0);
+constexpr TColor kInk = RGB(0, 0, 255);
+
+// A 24-bit bitmap filled with the background, and a canvas with distinct brush and ink.
+struct TextFixture {
+  TBitmap bmp;
+  TCanvas canvas{bmp};
+
+  explicit TextFixture(int w = 160, int h = 120) {
+    bmp.SetSize(w, h);
+    for (int y = 0; y < h; ++y) bmp.FillSpan(y, 0, w, bmp.MapColor(kBackground));
+    canvas.Brush.SetColor(kBrush);
+    canvas.Font.Color = kInk;
+  }
+
+  // The bounding box of pixels equal to (or, with `invert`, different from) a colour;
+  // an empty rect when there are none.
+  TRect Box(TColor color, bool invert = false) const {
+    TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = 0; y < bmp.Height(); ++y) {
+      for (int x = 0; x < bmp.Width(); ++x) {
+        if ((bmp.GetPixel(x, y) == color) != invert) {
+          r.Left = std::min(r.Left, x);
+          r.Top = std::min(r.Top, y);
+          r.Right = std::max(r.Right, x + 1);
+          r.Bottom = std::max(r.Bottom, y + 1);
+        }
+      }
+    }
+    return r.Left == INT32_MAX ? TRect{} : r;
+  }
+  TRect Painted() const { return Box(kBackground, true); }
+  int Count(TColor color) const {
+    int n = 0;
+    for (int y = 0; y < bmp.Height(); ++y) {
+      for (int x = 0; x < bmp.Width(); ++x) n += bmp.GetPixel(x, y) == color ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+// --- Fonts ------------------------------------------------------------------------------------
+
+struct FaceCase {
+  const char* name;
+  bool bold;
+  bool italic;
+  const char* family;  // nullptr: any family, as long as it has glyphs
+  const char* style;
+};
+
+TEST(GlyphSourceTest, ResolvesFaceNamesThroughFontconfig) {
+  const FaceCase cases[] = {
+      {"Arial", false, false, "Liberation Sans", "Regular"},
+      {"Arial", true, false, "Liberation Sans", "Bold"},
+      {"Arial", false, true, "Liberation Sans", "Italic"},
+      {"Arial", true, true, "Liberation Sans", "Bold Italic"},
+      {"No Such Face 12345", false, false, nullptr, nullptr},
+      {"", false, false, nullptr, nullptr},
+  };
+  for (const FaceCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
+    auto font = GlyphSource::Default().Open({.name = c.name, .height = -11, .bold = c.bold,
+                                             .italic = c.italic});
+    ASSERT_NE(font, nullptr);
+    if (c.family != nullptr) {
+      EXPECT_EQ(font->FamilyName(), c.family);
+      EXPECT_EQ(font->StyleName(), c.style);
+    }
+    EXPECT_GT(font->Advance(U'a'), 0);
+  }
+}
+
+TEST(GlyphSourceTest, UnknownFaceFallsBackToASansFace) {
+  auto font = GlyphSource::Default().Open({.name = "No Such Face 12345", .height = -11});
+  EXPECT_NE(font->FamilyName().find("Sans"), std::string::npos) << font->FamilyName();
+}
+
+TEST(CanvasTextTest, EightPointArialHasTheWindowsMetrics) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  canvas.Font.Name = "Arial";
+  canvas.Font.SetSize(8);
+  ASSERT_EQ(canvas.Font.Height, -11);
+  const TTextMetric tm = canvas.GetTextMetrics();
+  EXPECT_EQ(tm.tmAscent, 10);
+  EXPECT_EQ(tm.tmDescent, 3);
+  EXPECT_EQ(tm.tmHeight, 13);
+  EXPECT_EQ(canvas.TextHeight("Wg"), 13);
+  EXPECT_EQ(canvas.TextExtent("").cy, 13);
+}
+
+TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  canvas.Font.Height = 13;  // the cell of 8-point Arial
+  EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
+  EXPECT_EQ(canvas.GetTextMetrics().tmAscent, 10);
+  for (int h : {5, 16, 24, 40}) {
+    canvas.Font.Height = h;
+    const TTextMetric tm = canvas.GetTextMetrics();
+    EXPECT_LE(tm.tmHeight, h) << h;
+    EXPECT_GE(tm.tmHeight, h - 2) << h;
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  }
+}
+
+TEST(CanvasTextTest, BoldAndItalicChangeTheFace) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  const int regular = canvas.TextWidth("Bold words");
+  canvas.Font.Style = fsBold;
+  EXPECT_GT(canvas.TextWidth("Bold words"), regular);
+  canvas.Font.Style = fsUnderline;  // decoration only: same face, same advances
+  EXPECT_EQ(canvas.TextWidth("Bold words"), regular);
+}
+
+// --- Measuring --------------------------------------------------------------------------------
+
+TEST(CanvasTextTest, WidthIsTheSumOfHintedAdvances) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  auto font = GlyphSource::Default().Open({.name = "Arial", .height = -11});
+  const std::string text = "Sales 2024 (Q1) \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";  // été €
+  const std::u32string decoded = U"Sales 2024 (Q1) \u00E9t\u00E9 \u20AC";
+  int sum = 0;
+  for (char32_t cp : decoded) sum += font->Advance(cp);
+  EXPECT_GT(sum, 0);
+  EXPECT_EQ(canvas.TextWidth(text), sum);
+  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, 13}));
+  EXPECT_EQ(canvas.TextWidth(""), 0);
+  // Each glyph takes whole pixels, so widths add up exactly.
+  EXPECT_EQ(canvas.TextWidth("Sales"), canvas.TextWidth("Sa") + canvas.TextWidth("les"));
+}
+
+TEST(CanvasTextTest, ExtentIsUnrotatedForATurnedFont) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  const TSize flat = canvas.TextExtent("Turned");
+  canvas.Font.Escapement = 900;
+  EXPECT_EQ(canvas.TextExtent("Turned"), flat);
+}
+
+TEST(CanvasTextTest, FollowsFontChangesBetweenCalls) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  const int small = canvas.TextWidth("Resize me");
+  canvas.Font.Height = -22;
+  EXPECT_GT(canvas.TextWidth("Resize me"), small);
+  EXPECT_GT(canvas.GetTextMetrics().tmHeight, 13);
+  canvas.Font.Height = -11;
+  EXPECT_EQ(canvas.TextWidth("Resize me"), small);
+}
+
+// --- Decoding ---------------------------------------------------------------------------------
+
+TEST(CanvasTextTest, InvalidUtf8DecodesToReplacementCharacters) {
+  struct Case {
+    const char* bytes;
+    std::u32string decoded;
+  };
+  const Case cases[] = {
+      {"\xFF", U"\uFFFD"},
+      {"a\xC3", U"a\uFFFD"},                        // truncated pair
+      {"\xC3(", U"\uFFFD("},                        // bad continuation
+      {"\xE2\x82", U"\uFFFD\uFFFD"},                // truncated triple, byte by byte
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},                // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},      // surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"\xF0\x9F\x98\x80!", U"\U0001F600!"},        // valid, outside the BMP
+  };
+  auto font = GlyphSource::Default().Open({.name = "Arial", .height = -11});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    int expected = 0;
+    for (char32_t cp : c.decoded) expected += font->Advance(cp);
+    TextFixture f;
+    EXPECT_EQ(f.canvas.TextWidth(c.bytes), expected);
+    f.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    EXPECT_NO_THROW(f.canvas.TextOut(10, 10, c.bytes));
+    EXPECT_GT(f.Count(kInk), 0);  // the replacement (or .notdef) glyph draws something
+  }
+}
+
+// --- The text cell ----------------------------------------------------------------------------
+
+TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
+  struct Case {
+    unsigned align;
+    const char* name;
+  };
+  const Case cases[] = {
+      {TA_LEFT | TA_TOP, "left top"},         {TA_RIGHT | TA_BOTTOM, "right bottom"},
+      {TA_CENTER | TA_TOP, "center top"},     {TA_LEFT | TA_BASELINE, "left baseline"},
+      {TA_RIGHT | TA_TOP, "right top"},       {TA_CENTER | TA_BOTTOM, "center bottom"},
+      {TA_CENTER | TA_BASELINE, "center baseline"},
+  };
+  const int x = 80, y = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFixture f;
+    const TSize ext = f.canvas.TextExtent("Hog 17");
+    const int ascent = f.canvas.GetTextMetrics().tmAscent;
+    f.canvas.SetTextAlign(c.align);
+    f.canvas.TextOut(x, y, "Hog 17");
+    int left = x;
+    if ((c.align & TA_CENTER) == TA_CENTER) {
+      left = x - ext.cx / 2;
+    } else if (c.align & TA_RIGHT) {
+      left = x - ext.cx;
+    }
+    int top = y;
+    if ((c.align & TA_BASELINE) == TA_BASELINE) {
+      top = y - ascent;
+    } else if (c.align & TA_BOTTOM) {
+      top = y - ext.cy;
+    }
+    // The opaque cell covers exactly [left, left+cx) x [top, top+cy) and the ink stays in it.
+    EXPECT_EQ(f.Painted(), (TRect{left, top, left + ext.cx, top + ext.cy}));
+    EXPECT_EQ(f.Count(kBackground), 160 * 120 - ext.cx * ext.cy);
+    EXPECT_GT(f.Count(kInk), 0);
+  }
+}
+
+TEST(CanvasTextTest, BaselineAlignmentSetsLettersOnTheAnchorRow) {
+  TextFixture f;
+  f.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+  f.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+  f.canvas.TextOut(20, 50, "HE");
+  const TRect ink = f.Box(kInk);
+  EXPECT_EQ(ink.Bottom, 50);                  // capitals stand on the baseline
+  EXPECT_NEAR(ink.Top, 50 - 8, 1);            // and are about 8 pixels tall at 8 points
+}
+
+TEST(CanvasTextTest, ClearBrushLeavesTheBackground) {
+  TextFixture solid;
+  solid.canvas.TextOut(10, 10, "Clear?");
+  TextFixture clear;
+  clear.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+  clear.canvas.TextOut(10, 10, "Clear?");
+  EXPECT_EQ(clear.Count(kBrush), 0);
+  EXPECT_EQ(clear.Count(kInk), solid.Count(kInk));
+  EXPECT_EQ(clear.Box(kInk), solid.Box(kInk));
+  // Setting a colour makes the brush solid again.
+  clear.canvas.Brush.SetColor(kBrush);
+  clear.canvas.TextOut(10, 40, "Clear?");
+  EXPECT_GT(clear.Count(kBrush), 0);
+}
+
+TEST(CanvasTextTest, TextIsAliasedToExactColours) {
+  TextFixture f;
+  f.canvas.Font.Height = -15;
+  f.canvas.Font.Style = fsBold | fsItalic | fsUnderline;
+  f.canvas.TextOut(5, 5, "Smooth? @%&");
+  f.canvas.Font.Escapement = 300;
+  f.canvas.TextOut(20, 110, "Turned 30 degrees");
+  std::set<TColor> seen;
+  for (int y = 0; y < f.bmp.Height(); ++y) {
+    for (int x = 0; x < f.bmp.Width(); ++x) seen.insert(f.bmp.GetPixel(x, y));
+  }
+  EXPECT_EQ(seen, (std::set<TColor>{kBackground, kBrush, kInk}));
+}
+
+TEST(CanvasTextTest, PaletteBitmapTakesOnlyPaletteEntries) {
+  TBitmap bmp;
+  bmp.SetPixelFormat(TPixelFormat::pf4bit);
+  bmp.SetPalette({clWhite, clBlack, RGB(255, 0, 0), RGB(0, 0, 255)});
+  bmp.SetSize(80, 30);
+  TCanvas canvas(bmp);
+  canvas.Brush.SetColor(RGB(250, 5, 5));  // nearest entry: red
+  canvas.Font.Color = RGB(0, 0, 240);     // nearest entry: blue
+  canvas.TextOut(2, 2, "Palette 4");
+  std::set<int> indices;
+  for (int y = 0; y < bmp.Height(); ++y) {
+    const std::uint8_t* row = bmp.ScanLine(y);
+    for (int x = 0; x < bmp.Width(); ++x) indices.insert((x & 1) ? row[x >> 1] & 0xF : row[x >> 1] >> 4);
+  }
+  EXPECT_EQ(indices, (std::set<int>{0, 2, 3}));
+}
+
+TEST(CanvasTextTest, UnderlineAndStrikeOutSpanTheCell) {
+  TextFixture plain;
+  plain.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+  plain.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+  plain.canvas.TextOut(10, 40, "a b");
+  const int cx = plain.canvas.TextWidth("a b");
+  for (std::uint8_t style : {fsUnderline, fsStrikeOut}) {
+    SCOPED_TRACE(style == fsUnderline ? "underline" : "strike-out");
+    TextFixture decorated;
+    decorated.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    decorated.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+    decorated.canvas.Font.Style = style;
+    decorated.canvas.TextOut(10, 40, "a b");
+    // Rows that gained ink are inked across the whole cell width (the space included).
+    int full_rows = 0;
+    for (int y = 0; y < 120; ++y) {
+      bool gained = false, full = true;
+      for (int x = 0; x < 160; ++x) {
+        const bool was = plain.bmp.GetPixel(x, y) == kInk;
+        const bool is = decorated.bmp.GetPixel(x, y) == kInk;
+        EXPECT_TRUE(is || !was);
+        gained = gained || (is && !was);
+        if (x >= 10 && x < 10 + cx) full = full && is;
+      }
+      if (gained) {
+        EXPECT_TRUE(full) << "row " << y;
+        full_rows += full ? 1 : 0;
+        EXPECT_EQ(y >= 40, style == fsUnderline);  // underline below the baseline, strike-out above
+      }
+    }
+    EXPECT_GE(full_rows, 1);
+  }
+}
+
+// --- Turned text ------------------------------------------------------------------------------
+
+TEST(CanvasTextTest, QuarterTurnsAreThePlainTextTurnedPixelForPixel) {
+  // Where the plain text's pixel (x + u, y + v) lands when turned about the anchor (x, y):
+  // a pixel is the square right of and below its coordinates.
+  struct Case {
+    int escapement;
+    TPoint (*turn)(int u, int v);
+  };
+  const Case cases[] = {
+      {900, [](int u, int v) { return TPoint{v, -u - 1}; }},
+      {1800, [](int u, int v) { return TPoint{-u - 1, -v - 1}; }},
+      {2700, [](int u, int v) { return TPoint{-v - 1, u}; }},
+      {-900, [](int u, int v) { return TPoint{-v - 1, u}; }},
+  };
+  const int x = 80, y = 60;
+  for (unsigned align : {TA_LEFT | TA_TOP, TA_RIGHT | TA_BASELINE}) {
+    TextFixture plain;
+    plain.canvas.Font.Style = fsUnderline;
+    plain.canvas.SetTextAlign(align);
+    plain.canvas.TextOut(x, y, "Up 42");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "escapement " << c.escapement << " align " << align);
+      TextFixture turned;
+      turned.canvas.Font.Style = fsUnderline;
+      turned.canvas.Font.Escapement = c.escapement;
+      turned.canvas.SetTextAlign(align);
+      turned.canvas.TextOut(x, y, "Up 42");
+      int mismatches = 0;
+      for (int v = -y; v < 120 - y; ++v) {
+        for (int u = -x; u < 160 - x; ++u) {
+          const TPoint p = c.turn(u, v);
+          const TColor there = turned.bmp.GetPixel(x + p.x, y + p.y);
+          if (there != -1) mismatches += plain.bmp.GetPixel(x + u, y + v) != there;
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
+    }
+  }
+}
+
+TEST(CanvasTextTest, NinetyDegreesReadsFromBottomToTop) {
+  TextFixture f;
+  f.canvas.Font.Escapement = 900;
+  const TSize ext = f.canvas.TextExtent("I        ");
+  f.canvas.TextOut(40, 100, "I        ");
+  // The cell's top-left corner is at the anchor: the cell runs up from it, its top side left.
+  EXPECT_EQ(f.Painted(), (TRect{40, 100 - ext.cx, 40 + ext.cy, 100}));
+  // The first letter is at the bottom, next to the anchor.
+  const TRect ink = f.Box(kInk);
+  EXPECT_GE(ink.Top, 100 - f.canvas.TextWidth("I"));
+  EXPECT_GE(ink.Bottom, 100 - 3);  // only the side bearing before the stem
+  EXPECT_LE(ink.Bottom, 100);
+  // The stem of the I is vertical text's horizontal bar, ascent pixels deep from the top side.
+  EXPECT_LE(ink.Right, 40 + f.canvas.GetTextMetrics().tmAscent);
+}
+
+TEST(CanvasTextTest, OddAnglesDrawInsideTheTurnedCell) {
+  TextFixture f(200, 200);
+  f.canvas.Font.Escapement = 450;
+  const TSize ext = f.canvas.TextExtent("Diagonal");
+  f.canvas.TextOut(40, 150, "Diagonal");
+  const TRect painted = f.Painted();
+  const double side = (ext.cx + ext.cy) / std::sqrt(2.0);  // the turned cell's bounding box
+  EXPECT_NEAR(painted.Left, 40, 1);
+  EXPECT_NEAR(painted.Width(), side, 2);
+  EXPECT_NEAR(painted.Height(), side, 2);
+  EXPECT_NEAR(painted.Bottom, 150 + ext.cy / std::sqrt(2.0), 2);
+  EXPECT_GT(f.Count(kInk), 20);
+}
+
+// --- Multi-line text --------------------------------------------------------------------------
+
+TEST(CanvasTextTest, CalcRectMeasuresEveryLine) {
+  struct Case {
+    const char* text;
+    int lines;
+    const char* widest;
+  };
+  const Case cases[] = {
+      {"One line", 1, "One line"},
+      {"First\nSecond line", 2, "Second line"},
+      {"Wider first\r\nx", 2, "Wider first"},
+      {"a\rbb\rccc", 3, "ccc"},
+      {"a\n\nb", 3, "a"},
+      {"trailing\n", 1, "trailing"},
+      {"", 0, ""},
+  };
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  const int lh = canvas.GetTextMetrics().tmHeight;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TRect r{5, 7, 5, 7};
+    EXPECT_EQ(canvas.DrawTextEx(c.text, r, DT_CALCRECT), c.lines * lh);
+    EXPECT_EQ(r, (TRect{5, 7, 5 + canvas.TextWidth(c.widest), 7 + c.lines * lh}));
+  }
+}
+
+TEST(CanvasTextTest, DrawTextDrawsLinesBelowEachOther) {
+  TextFixture lines;
+  TRect r{10, 20, 10, 20};
+  lines.canvas.DrawTextEx("Top line\nBottom", r, DT_NOCLIP);
+  TextFixture single;
+  const int lh = single.canvas.GetTextMetrics().tmHeight;
+  single.canvas.TextOut(10, 20, "Top line");
+  single.canvas.TextOut(10, 20 + lh, "Bottom");
+  int mismatches = 0;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) mismatches += lines.bmp.GetPixel(x, y) != single.bmp.GetPixel(x, y);
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(r, (TRect{10, 20, 10, 20}));  // drawing leaves the rectangle alone
+}
+
+TEST(CanvasTextTest, DrawingCallsAreLogged) {
+  TBitmap bmp;
+  bmp.SetSize(50, 50);
+  TCanvas canvas(bmp);
+  CanvasLog log;
+  canvas.SetLog(&log);
+  canvas.Font.Escapement = 900;
+  canvas.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+  canvas.TextOut(3, 4, "abc");
+  TRect r{1, 2, 1, 2};
+  canvas.DrawTextEx("x\ny", r, DT_CALCRECT);
+  canvas.DrawTextEx("x\ny", r, DT_NOCLIP);
+  canvas.TextWidth("not drawn");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].kind, CanvasOp::kTextOut);
+  EXPECT_EQ(log[0].args, (std::vector<int>{3, 4}));
+  EXPECT_EQ(log[0].text, "abc");
+  EXPECT_EQ(log[0].escapement, 900);
+  EXPECT_EQ(log[0].align, TA_RIGHT | TA_BOTTOM);
+  EXPECT_EQ(log[1].kind, CanvasOp::kDrawText);
+  EXPECT_EQ(log[1].args, (std::vector<int>{1, 2}));
+}
+
+TEST(CanvasTextTest, SetTextAlignReturnsThePreviousFlags) {
+  TBitmap bmp;
+  TCanvas canvas(bmp);
+  EXPECT_EQ(canvas.GetTextAlign(), TA_LEFT | TA_TOP);
+  EXPECT_EQ(canvas.SetTextAlign(TA_CENTER | TA_BASELINE), TA_LEFT | TA_TOP);
+  EXPECT_EQ(canvas.SetTextAlign(TA_LEFT), TA_CENTER | TA_BASELINE);
+}
+
+// --- Robustness -------------------------------------------------------------------------------
+
+TEST(CanvasTextTest, ExtremeInputsAreClippedNotFatal) {
+  struct Case {
+    int x, y, height, escapement;
+  };
+  const Case cases[] = {
+      {INT32_MAX, INT32_MAX, -11, 0},   {INT32_MIN, INT32_MIN, -11, 0},
+      {INT32_MAX, 10, -11, 900},        {-5, -5, -11, 1800},
+      {10, 10, -100000, 0},             {10, 10, 100000, 450},
+      {10, 10, 0, 0},                   {INT32_MIN, INT32_MAX, -40, 1234},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " h " << c.height);
+    TextFixture f(40, 30);
+    f.canvas.Font.Height = c.height;
+    f.canvas.Font.Escapement = c.escapement;
+    f.canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
+    EXPECT_NO_THROW(f.canvas.TextOut(c.x, c.y, "Far away"));
+    TRect r{c.x, c.y, c.x, c.y};
+    EXPECT_NO_THROW(f.canvas.DrawTextEx("a\nb", r, DT_NOCLIP));
+  }
+  TBitmap empty;
+  TCanvas canvas(empty);
+  EXPECT_NO_THROW(canvas.TextOut(0, 0, "nothing to draw on"));
+}
+
+TEST(CanvasTextTest, SeparateCanvasesDrawOnSeparateThreads) {
+  auto draw = [](int height, TBitmap& out) {
+    out.SetSize(120, 40);
+    TCanvas canvas(out);
+    canvas.Font.Height = height;
+    for (int i = 0; i < 20; ++i) {
+      canvas.Font.Escapement = (i % 4) * 900 + (i % 3) * 150;
+      canvas.TextOut(60, 20, "Thread \xE2\x82\xAC" + std::to_string(i));
+    }
+  };
+  const int heights[] = {-9, -10, -14, -17};
+  std::vector<TBitmap> expected(4), got(4);
+  // The threads go first, so they open the fonts and fill the caches concurrently.
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back(draw, heights[i], std::ref(got[i]));
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) draw(heights[i], expected[i]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(std::equal(expected[i].Bits().begin(), expected[i].Bits().end(),
+                           got[i].Bits().begin(), got[i].Bits().end()));
+  }
+}
+
+}  // namespace
+}  // namespace pv
