@@ -92,6 +92,40 @@ struct CanvasOp {
 };
 using CanvasLog = std::vector<CanvasOp>;
 
+namespace detail {
+
+// Working storage the shape rasteriser keeps between calls, so that drawing allocates nothing
+// once warm. Only Canvas.cpp looks inside.
+struct ScanEdge {
+  double x_top;     // x where the edge starts
+  double y_top;     // the edge covers scanlines y_top <= y < y_bottom
+  double y_bottom;
+  double slope;     // dx / dy
+};
+struct RowSpan {
+  int x0 = 0;  // columns [x0, x1); empty when x0 >= x1
+  int x1 = 0;
+};
+// An ellipse's outer (pen) and inner (brush) spans for the bitmap rows it touches. A pie chart
+// draws a dozen slices over one box, so the rows are worked out once per box and pen.
+struct EllipseRowsKey {
+  std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+  int ring = -1, pen_width = 0, width = 0, height = 0;
+  friend bool operator==(const EllipseRowsKey&, const EllipseRowsKey&) = default;
+};
+struct RasterScratch {
+  std::vector<ScanEdge> edges;
+  std::vector<std::uint32_t> active;
+  std::vector<double> crossings;
+  std::vector<double> path;  // x, y pairs of a polygon being filled
+  EllipseRowsKey ellipse_key;
+  int ellipse_first_row = 0;
+  std::vector<RowSpan> ellipse_outer;
+  std::vector<RowSpan> ellipse_inner;
+};
+
+}  // namespace detail
+
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
@@ -147,6 +181,7 @@ class TCanvas {
   CanvasLog* log_ = nullptr;
   TPoint pen_pos_;
   unsigned text_align_ = TA_LEFT | TA_TOP;
+  detail::RasterScratch raster_;
 };
 
 }  // namespace pv
