@@ -6,15 +6,28 @@
 namespace pv {
 
 namespace {
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Sort weight of a byte in the way word sorting orders texts: blanks and punctuation before
+// digits, digits before letters (either case alike), other bytes last. So "1=Jan" comes before
+// "10=Oct", as a reader expects.
+int SortWeight(char c) {
+  const auto u = static_cast<unsigned char>(Lower(c));
+  if (u >= '0' && u <= '9') return 0x100 + u;
+  if (u >= 'a' && u <= 'z') return 0x200 + u;
+  if (u >= 0x80) return 0x300 + u;
+  return u;
+}
+
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(Lower(a[i]));
-    const auto cb = static_cast<unsigned char>(Lower(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
+    const int wa = SortWeight(a[i]);
+    const int wb = SortWeight(b[i]);
+    if (wa != wb) return wa < wb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;

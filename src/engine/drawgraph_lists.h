@@ -67,7 +67,7 @@ class TPointList {
 };
 
 // An axis label list: entries "key=label" kept in ascending order of the whole entry compared
-// without regard to ASCII letter case; an entry equal to one already present (ignoring case)
+// without regard to letter case (CompareText); an entry equal to one already present (ignoring case)
 // is not added.
 class TAxisLabelList {
  public:
@@ -88,7 +88,8 @@ class TAxisLabelList {
   std::vector<std::string> entries_;
 };
 
-// Case-insensitive (ASCII) three-way comparison, as the axis label lists order their entries.
+// Three-way comparison of texts without regard to ASCII letter case, blanks and punctuation
+// ordered before digits and digits before letters; the order of the axis label lists.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 

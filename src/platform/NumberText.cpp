@@ -139,7 +139,8 @@ std::optional<double> TryStrToFloat(std::string_view text) {
     if (!dec.empty() && text.substr(i, dec.size()) == dec) {
       s += '.';
       i += dec.size();
-    } else if (text[i] == '.' && fs->ThousandSeparator != ".") {
+    } else if (text[i] == '.') {
+      if (fs->ThousandSeparator == ".") return std::nullopt;  // grouping is not read back
       s += '.';
       ++i;
     } else {

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "engine/drawgraph.h"
+#include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
+
+namespace pv {
+namespace {
+
+// Every test here pins the separators, whatever locale the test runs in.
+class NumberText : public ::testing::Test {
+ protected:
+  ScopedFormatSettings pin_{".", ","};
+};
+
+TEST_F(NumberText, GeneralFormatWith15Digits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {1, "1"},
+      {-2.5, "-2.5"},
+      {1234.5, "1234.5"},
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {123456789012345, "123456789012345"},
+      {1e15, "1E15"},  // more integer digits than the precision
+      {1e20, "1E20"},
+      {-1.5e20, "-1.5E20"},
+      {0.00001, "0.00001"},
+      {0.0000099, "9.9E-6"},
+      {1e-6, "1E-6"},
+      {1.25e-7, "1.25E-7"},
+      {0.0001234, "0.0001234"},
+      {12345678901.2345, "12345678901.2345"},
+      {999999999999999.9, "1E15"},  // rounds up to 16 integer digits
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrGeneral(c.value, 15), c.text) << c.value;
+}
+
+TEST_F(NumberText, AxisKeysUseSevenDigits) {
+  EXPECT_EQ(FloatToStrGeneral(1, 7), "1");
+  EXPECT_EQ(FloatToStrGeneral(1.0 / 3, 7), "0.3333333");
+  EXPECT_EQ(FloatToStrGeneral(12345678, 7), "1.234568E7");
+  EXPECT_EQ(FloatToStrGeneral(1234567, 7), "1234567");
+}
+
+TEST_F(NumberText, NonFiniteValues) {
+  EXPECT_EQ(FloatToStrGeneral(std::numeric_limits<double>::quiet_NaN(), 15), "NAN");
+  EXPECT_EQ(FloatToStrGeneral(-std::numeric_limits<double>::infinity(), 15), "-INF");
+  EXPECT_EQ(RoundToGeneral(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(RoundToGeneral(std::numeric_limits<double>::infinity()), 0);
+}
+
+TEST_F(NumberText, StoredValuesReadBackAsTheirTexts) {
+  // The stored number equals what parsing its 15-digit text gives, for values on both paths.
+  for (double v : {0.1 + 0.2, 1.0 / 3, 2.675, 1e20, 123.456, -7.0, 1e-300, 5e-324, 1e308,
+                   0.30000000000000004, 9007199254740993.0, 123456789.123456789}) {
+    const auto parsed = TryStrToFloat(FloatToStrGeneral(v, 15));
+    ASSERT_TRUE(parsed.has_value()) << v;
+    EXPECT_EQ(RoundToGeneral(v), *parsed) << v;
+  }
+  EXPECT_EQ(RoundToGeneral(0.1 + 0.2), 0.3);
+}
+
+TEST_F(NumberText, AddDataStoresValuesAsTheirNumberTextsRead) {
+  TDrawGraph g;
+  g.AddData("a", 0.1 + 0.2, "0");
+  g.AddData("b", std::nan(""), "0");
+  g.AddData("c", -std::numeric_limits<double>::infinity(), "0");
+  g.AddStackedData("G", "d", -(0.1 + 0.2), "0");
+  EXPECT_EQ(g.ReadValue(0), 0.3);
+  EXPECT_EQ(g.ReadValue(1), 0);
+  EXPECT_EQ(g.ReadValue(2), 0);
+  EXPECT_EQ(g.StackedValues()[0], 0.3) << "stacked values are stored positive";
+}
+
+TEST_F(NumberText, ParsingTakesTheDecimalSeparatorOnly) {
+  EXPECT_EQ(TryStrToFloat(" 12.5 "), 12.5);
+  EXPECT_EQ(TryStrToFloat("-1E-6"), -1e-6);
+  EXPECT_EQ(TryStrToFloat("+3"), 3);
+  for (const char* bad : {"", " ", "abc", "1,5", "1.2.3", "inf", "nan", "--1", "0x10", "1e"}) {
+    EXPECT_FALSE(TryStrToFloat(bad).has_value()) << bad;
+  }
+}
+
+TEST(NumberTextLocale, SeparatorsComeFromTheFormatSettings) {
+  ScopedFormatSettings pin(",", ".");
+  EXPECT_EQ(FloatToStrGeneral(1234.5, 15), "1234,5");
+  EXPECT_EQ(FloatToStrGeneral(1.5e-7, 15), "1,5E-7");
+  EXPECT_EQ(TryStrToFloat("1234,5"), 1234.5);
+  EXPECT_FALSE(TryStrToFloat("1.5").has_value()) << "the point is the thousands separator here";
+  EXPECT_EQ(FormatFloat("#,##0.##", 1234567.891), "1.234.567,89");
+  TDrawGraph g;
+  g.AddXValue(2.5, "half");
+  EXPECT_EQ(g.XAxisLabels()[0], "2,5=half");
+}
+
+TEST(NumberTextLocale, ScopedSettingsRestoreAndAreSafeAcrossThreads) {
+  const TFormatSettings before = GetFormatSettings();
+  {
+    ScopedFormatSettings pin(TFormatSettings{"#", "_", "yyyy-mm-dd", "hh:nn"});
+    EXPECT_EQ(GetFormatSettings().ShortDateFormat, "yyyy-mm-dd");
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+      readers.emplace_back([] {
+        for (int i = 0; i < 2000; ++i) {
+          const std::string s = FloatToStrGeneral(1.5, 15);
+          ASSERT_TRUE(s == "1#5" || s == "1.5" || s == "1,5") << s;
+        }
+      });
+    }
+    for (int i = 0; i < 200; ++i) SetFormatSettings(TFormatSettings{"#", "_", "d", "h"});
+    for (auto& r : readers) r.join();
+  }
+  EXPECT_EQ(GetFormatSettings(), before);
+}
+
+TEST(NumberTextLocale, LocalePatternsAndTheCDefaults) {
+  const TFormatSettings c = LocaleFormatSettings("C");
+  EXPECT_EQ(c, (TFormatSettings{".", ",", "dd/mm/yyyy", "hh:nn:ss"}));
+  EXPECT_EQ(LocaleFormatSettings("no_SUCH.locale"), c);
+  EXPECT_EQ(StrftimeToPattern("%d.%m.%Y"), "dd.mm.yyyy");
+  EXPECT_EQ(StrftimeToPattern("%m/%d/%y"), "mm/dd/yy");
+  EXPECT_EQ(StrftimeToPattern("%H:%M:%S"), "hh:nn:ss");
+  EXPECT_EQ(StrftimeToPattern("%r"), "hh:nn:ss AMPM");
+  EXPECT_EQ(StrftimeToPattern("%Y-%m-%d %Z"), "yyyy-mm-dd ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number patterns.
+
+TEST_F(NumberText, FormatFloatPatterns) {
+  const struct {
+    const char* pattern;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"0.##", 1234.5, "1234.5"},
+      {"#,##0.##", 1234.5, "1,234.5"},
+      {"0.00", 1234.5, "1234.50"},
+      {"0.", 1234.5, "1235"},
+      {"0.", 2.5, "3"},
+      {"0.", -2.5, "-3"},
+      {"0.", 0.5, "1"},
+      {"0.##", 0.5, "0.5"},
+      {"0.##", -0.456, "-0.46"},
+      {"0.##", 2.675, "2.68"},   // 2.675 is stored a little below; its 15-digit text is 2.675
+      {"0.##", 1.005, "1.01"},
+      {"0.###", 2, "2"},
+      {"0.000", 2, "2.000"},
+      {"0.##", 0.001, "0"},
+      {"0.##", -0.001, "0"},     // rounds to zero: no sign
+      {"0.##", 9.999, "10"},
+      {"0.", 999.5, "1000"},
+      {"#,##0.", 999.5, "1,000"},
+      {"#,##0.", -1234567, "-1,234,567"},
+      {"#,##0.", 123, "123"},
+      {"#,##0.##", 0.25, "0.25"},
+      {"0.", 0, "0"},
+      {"0.00", 0, "0.00"},
+      {"0.", 1e17, "100000000000000000"},
+      {"0.", 1e18, "1E18"},  // beyond 18 integer digits: the general format
+      {"0.##", 33.333333333333336, "33.33"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine's value texts.
+
+class ValueTexts : public NumberText {
+ protected:
+  TDrawGraph g;
+};
+
+TEST_F(ValueTexts, PatternsFollowDecimalsAndTheSeparatorSettings) {
+  const struct {
+    std::int32_t decimals;
+    bool sep, sep_x, sep_y;
+    const char *value, *x, *y;
+  } cases[] = {
+      {2, false, false, false, "0.##", "0.##", "0.##"},
+      {-2, false, false, false, "0.00", "0.00", "0.00"},
+      {0, false, false, false, "0.", "0.", "0."},
+      {2, true, false, false, "#,##0.##", "#,##0.##", "#,##0.##"},
+      {1, false, true, false, "0.#", "#,##0.#", "0.#"},
+      {1, false, false, true, "0.#", "0.#", "#,##0.#"},
+  };
+  for (const auto& c : cases) {
+    g.SetDecimals(c.decimals);
+    g.SetShowSeparator(c.sep);
+    g.SetShowSeparatorX(c.sep_x);
+    g.SetShowSeparatorY(c.sep_y);
+    EXPECT_EQ(g.ValueFormatPattern(), c.value);
+    EXPECT_EQ(g.XValueFormatPattern(), c.x);
+    EXPECT_EQ(g.YValueFormatPattern(), c.y);
+  }
+}
+
+TEST_F(ValueTexts, DecimalsPositiveTrimNegativeFix) {
+  g.SetDecimals(3);
+  EXPECT_EQ(g.ValueText(2), "2");
+  g.SetDecimals(-3);
+  EXPECT_EQ(g.ValueText(2), "2.000");
+}
+
+TEST_F(ValueTexts, TheMinusSignStaysInFrontOfThePrefix) {
+  g.SetPrefix("$");
+  EXPECT_EQ(g.ValueText(-5), "-$5");
+  EXPECT_EQ(g.ValueText(5), "$5");
+  g.SetPrefix("");
+  g.SetSuffix(" kg");
+  EXPECT_EQ(g.ApplyAffixes("-12"), "-12 kg");
+  EXPECT_EQ(g.ApplyAffixes(""), " kg");
+}
+
+TEST_F(ValueTexts, GeneralAffixesWinOverAxisOnesEachOnItsOwn) {
+  g.SetPrefixY("£");
+  g.SetSuffix("k");
+  g.SetSuffixY("m");
+  g.SetPrefixX("x");
+  g.SetSuffixX("y");
+  EXPECT_EQ(g.YValueText(12), "£12k");
+  EXPECT_EQ(g.XValueText(-12), "-x12k");
+  g.SetPrefix("P");
+  g.SetSuffix("");
+  EXPECT_EQ(g.ApplyYAffixes("1"), "P1m");
+  EXPECT_EQ(g.ApplyXAffixes("1"), "P1y");
+}
+
+TEST_F(ValueTexts, SeparatorForAxisNumbersOnly) {
+  g.SetShowSeparatorY(true);
+  EXPECT_EQ(g.YValueText(1234567), "1,234,567");
+  EXPECT_EQ(g.ValueText(1234567), "1234567");
+}
+
+TEST_F(ValueTexts, PercentTextHasNoAffixes) {
+  g.SetDecimals(1);
+  g.SetPrefix("$");
+  g.SetSuffix("!");
+  EXPECT_EQ(g.PercentText(-1, 100.0 / 3), "33.3%");
+  EXPECT_EQ(g.PercentText(1, 100.0 / 4), "25%");
+}
+
+}  // namespace
+}  // namespace pv
