@@ -130,7 +130,10 @@ const GlyphImage& GlyphFont::Glyph(char32_t cp, int escapement, GlyphImage& scra
     }
   }
 
-  GlyphImage image = quarter ? TurnGlyph(LoadGlyph(cp, 0), quarters) : LoadGlyph(cp, angle);
+  // Quarter turns reuse the upright glyph, so they match it pixel for pixel.
+  GlyphImage image = !quarter       ? LoadGlyph(cp, angle)
+                     : quarters > 0 ? TurnGlyph(Glyph(cp, 0, scratch), quarters)
+                                    : LoadGlyph(cp, 0);
   std::lock_guard lock(mutex_);
   if (!quarter || cp >= kTableLimit) {
     const auto key = OtherKey(cp, angle);

@@ -41,12 +41,10 @@ constexpr int kDefaultCellHeight = 16;    // what a height of 0 asks for
 constexpr std::size_t kMaxCachedFonts = 64;
 constexpr FT_Fixed kObliqueShear = 0x0366A;  // about 12 degrees, FreeType's own synthetic slant
 
-// The face fontconfig picked for a request, and what we must synthesise on top of it.
+// The face fontconfig picked for a request.
 struct ResolvedFace {
   std::string file;
   int index = 0;
-  bool embolden = false;
-  bool oblique = false;
 };
 
 // a * b / c rounded up, for non-negative a, b and positive c.
@@ -278,12 +276,6 @@ ResolvedFace Library::Resolve(const std::string& name, bool bold, bool italic) {
     }
     int index = 0;
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    face.embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
-    face.oblique = italic && slant == FC_SLANT_ROMAN;
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
@@ -319,8 +311,16 @@ std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
     }
     if (face == nullptr) throw Exception("No font available for \"" + std::string(request.name) + "\"");
 
-    const auto key = std::make_tuple(resolved.file, resolved.index, request.height,
-                                     resolved.embolden, resolved.oblique);
+    // A family without the asked-for face gets its regular face emboldened or slanted, as the
+    // classic font mapper does. fontconfig's own synthesis hints are not used: they relabel the
+    // match, so the face file itself is asked.
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const bool face_bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ||
+                           (os2 != nullptr && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+    const bool embolden = request.bold && !face_bold;
+    const bool oblique = request.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+    const auto key =
+        std::make_tuple(resolved.file, resolved.index, request.height, embolden, oblique);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (fonts_.size() >= kMaxCachedFonts) {
       for (auto it = fonts_.begin(); it != fonts_.end();) {
@@ -332,8 +332,7 @@ std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
         }
       }
     }
-    font = std::make_shared<FreeTypeFont>(face, request.height, resolved.embolden,
-                                          resolved.oblique);
+    font = std::make_shared<FreeTypeFont>(face, request.height, embolden, oblique);
     fonts_.emplace(key, font);
   }
   font->Warm();
@@ -355,5 +354,20 @@ GlyphSource& GlyphSource::Default() {
 }
 
 }  // namespace pv
+
+// fontconfig keeps a few blocks from parsing its configuration files unreachable for the life
+// of the process; that is its own doing and happens once, so the leak checker is told to let
+// it be rather than failing every program that draws text.
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PV_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 #endif  // _WIN32

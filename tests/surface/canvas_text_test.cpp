@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/GlyphSource.h"
@@ -94,6 +95,27 @@ TEST(GlyphSourceTest, ResolvesFaceNamesThroughFontconfig) {
 TEST(GlyphSourceTest, UnknownFaceFallsBackToASansFace) {
   auto font = GlyphSource::Default().Open({.name = "No Such Face 12345", .height = -11});
   EXPECT_NE(font->FamilyName().find("Sans"), std::string::npos) << font->FamilyName();
+}
+
+TEST(GlyphSourceTest, MissingBoldAndItalicFacesAreSynthesised) {
+  // A family with a single face; skipped where it is not installed.
+  const char* family = "Droid Sans Fallback";
+  if (GlyphSource::Default().Open({.name = family})->FamilyName() != family) {
+    GTEST_SKIP() << family << " is not installed";
+  }
+  auto ink = [&](std::uint8_t style) {
+    TextFixture f;
+    f.canvas.Font.Name = family;
+    f.canvas.Font.Style = style;
+    f.canvas.TextOut(4, 4, "Abc");
+    return std::make_pair(f.canvas.TextWidth("Abc"), f.Count(kInk));
+  };
+  const auto regular = ink(0);
+  const auto bold = ink(fsBold);
+  const auto italic = ink(fsItalic);
+  EXPECT_EQ(bold.first, regular.first + 3);  // one pixel more a glyph
+  EXPECT_GT(bold.second, regular.second);
+  EXPECT_EQ(italic.first, regular.first);
 }
 
 TEST(CanvasTextTest, EightPointArialHasTheWindowsMetrics) {
