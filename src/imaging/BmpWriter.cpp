@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/ImageErrors.h"
+
 namespace pv {
 
 namespace {
@@ -19,6 +21,9 @@ struct DibLayout {
 };
 
 DibLayout Layout(const TBitmap& bitmap) {
+  if (bitmap.Empty()) {
+    RaiseImageError(TImageError::EmptyImage, "BMP", SizeText(bitmap.Width(), bitmap.Height()));
+  }
   DibLayout d{};
   d.bitCount = static_cast<std::uint32_t>(BitsPerPixel(bitmap.PixelFormat()));
   d.colours = bitmap.PixelFormat() == TPixelFormat::pf24bit ? 0 : 1u << d.bitCount;

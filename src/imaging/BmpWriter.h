@@ -8,7 +8,8 @@
 // no resolution), a colour table of 16 or 256 blue-green-red-0 entries for palette bitmaps
 // (none for 24-bit), and the rows, bottom row first, each padded to a multiple of 4 bytes.
 // Rows are written as the bitmap stores them: BMP shares its 4-bit nibble order and 24-bit
-// blue-green-red order. An image without pixels is written as a valid 0-pixel file.
+// blue-green-red order. An image without pixels raises EImageError (EmptyImage): common readers
+// refuse a BMP of width or height 0.
 #pragma once
 
 #include "imaging/ByteSink.h"

@@ -318,6 +318,7 @@ int TransparentIndex(const std::vector<TColor>& table, TColor colour) {
 void WriteGif(const TBitmap& bitmap, const GifOptions& options, ByteSink& sink) {
   const int w = bitmap.Width();
   const int h = bitmap.Height();
+  if (bitmap.Empty()) RaiseImageError(TImageError::EmptyImage, "GIF", SizeText(w, h));
   if (w > 65535 || h > 65535) RaiseImageError(TImageError::TooLarge, "GIF", SizeText(w, h));
   GifIndexer indexer(bitmap, options);
   const std::vector<TColor>& table = indexer.Table();

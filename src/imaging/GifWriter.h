@@ -14,8 +14,8 @@
 // exact red, green and blue (a 24-bit image that is reduced keeps that colour exactly). Without
 // it the file is GIF87a.
 //
-// GIF has 16-bit sides: a wider or taller image raises EImageError (TooLarge). An image without
-// pixels is written as a valid empty file of that size.
+// GIF has 16-bit sides: a wider or taller image raises EImageError (TooLarge); an image without
+// pixels, which readers refuse, raises EImageError (EmptyImage).
 #pragma once
 
 #include "imaging/ByteSink.h"

@@ -118,6 +118,28 @@ DecodedImage DecodeWithPillow(const std::vector<std::uint8_t>& bytes, const std:
   return image;
 }
 
+std::vector<TColor> DecodeWithImageMagick(const std::vector<std::uint8_t>& bytes,
+                                          const std::string& suffix) {
+  TempDir dir;
+  const std::string in = dir.File("image" + suffix);
+  const std::string out = dir.File("pixels.rgb");
+  WriteFile(in, bytes);
+  const std::string command =
+      "convert " + in + " -depth 8 rgb:" + out + " 2>" + dir.File("err");
+  std::vector<TColor> pixels;
+  if (std::system(command.c_str()) != 0) {
+    const auto err = ReadFile(dir.File("err"));
+    ADD_FAILURE() << "ImageMagick cannot read the " << suffix << " image: "
+                  << std::string(err.begin(), err.end());
+    return pixels;
+  }
+  const std::vector<std::uint8_t> raw = ReadFile(out);
+  for (std::size_t i = 0; i + 3 <= raw.size(); i += 3) {
+    pixels.push_back(RGB(raw[i], raw[i + 1], raw[i + 2]));
+  }
+  return pixels;
+}
+
 std::uint16_t LE16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
 }

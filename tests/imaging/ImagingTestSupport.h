@@ -56,6 +56,11 @@ std::vector<std::uint8_t> ReadFile(const std::string& path);
 // format for Pillow's sniffing. Fails the test when Pillow cannot read the bytes.
 DecodedImage DecodeWithPillow(const std::vector<std::uint8_t>& bytes, const std::string& suffix);
 
+// Decodes with ImageMagick's convert to 8-bit RGB; the caller knows the size to expect.
+// Fails the test and returns no pixels when convert cannot read the bytes.
+std::vector<TColor> DecodeWithImageMagick(const std::vector<std::uint8_t>& bytes,
+                                          const std::string& suffix);
+
 std::uint16_t LE16(const std::vector<std::uint8_t>& b, std::size_t at);
 std::uint32_t LE32(const std::vector<std::uint8_t>& b, std::size_t at);
 std::uint32_t BE32(const std::vector<std::uint8_t>& b, std::size_t at);
