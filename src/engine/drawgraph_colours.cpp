@@ -36,21 +36,19 @@ std::string NormaliseColourText(std::string_view text) {
 }
 
 TColor SetColour(std::string_view text, TColor OldColour) {
-  const std::string t = NormaliseColourText(text);
-  const std::string_view v(t);
+  // NormaliseColourText without building a string: only the first six characters count.
+  if (text.size() > 1 && (text.front() == '#' || text.front() == '$')) text.remove_prefix(1);
+  if (text.size() > 6) text = text.substr(0, 6);
   // Pairs read as far as the text goes, then parsed as the hexadecimal number "00" BB GG RR, so
   // a short text shifts the digits it has: "FF" is 0xFF, red; "12345" is 0x53412.
-  auto part = [&v](std::size_t from) {
-    return from < v.size() ? v.substr(from, 2) : std::string_view{};
-  };
-  std::string digits;
-  digits.reserve(6);
-  digits.append(part(4)).append(part(2)).append(part(0));
   std::uint32_t value = 0;
-  for (char c : digits) {
-    const int d = HexDigit(c);
-    if (d < 0) return OldColour;
-    value = (value << 4) | static_cast<std::uint32_t>(d);
+  for (std::size_t from : {std::size_t{4}, std::size_t{2}, std::size_t{0}}) {
+    for (std::size_t i = from; i < from + 2 && i < text.size(); ++i) {
+      const char c = text[i] == 'o' || text[i] == 'O' ? '0' : text[i];
+      const int d = HexDigit(c);
+      if (d < 0) return OldColour;
+      value = (value << 4) | static_cast<std::uint32_t>(d);
+    }
   }
   return static_cast<TColor>(value);
 }

@@ -2,6 +2,7 @@
 #include "engine/drawgraph_lists.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pv {
 
@@ -39,19 +40,35 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // ---------------------------------------------------------------------------------------------
 
-void TPointList::Add(double x, double y, std::string_view colour, std::string_view name) {
-  std::size_t g = last_group_;
-  if (groups_.empty() || groups_[g].Colour != colour) {
-    const auto it = group_of_.find(std::string(colour));
-    if (it != group_of_.end()) {
-      g = it->second;
-    } else {
-      g = groups_.size();
-      groups_.push_back(Series{std::string(colour), {}});
-      group_of_.emplace(std::string(colour), g);
+std::size_t TPointList::FindGroup(std::string_view colour) {
+  if (!groups_.empty() && groups_[last_group_].Colour == colour) return last_group_;
+  // A handful of series is the usual case; a scan beats hashing the colour there.
+  if (groups_.size() <= 16) {
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      if (groups_[g].Colour == colour) return g;
     }
+  } else if (const auto it = group_of_.find(std::string(colour)); it != group_of_.end()) {
+    return it->second;
   }
-  groups_[g].Points.push_back(TLinePoint{x, y, std::string(name)});
+  const std::size_t g = groups_.size();
+  groups_.push_back(Series{std::string(colour), {}});
+  last_name_of_group_.push_back(UINT32_MAX);
+  if (g == 16) {  // from now on by hash
+    for (std::size_t k = 0; k < groups_.size(); ++k) group_of_.emplace(groups_[k].Colour, k);
+  } else if (g > 16) {
+    group_of_.emplace(std::string(colour), g);
+  }
+  return g;
+}
+
+void TPointList::Add(double x, double y, std::string_view colour, std::string_view name) {
+  const std::size_t g = FindGroup(colour);
+  std::uint32_t& name_index = last_name_of_group_[g];
+  if (name_index == UINT32_MAX || names_[name_index] != name) {
+    name_index = static_cast<std::uint32_t>(names_.size());
+    names_.emplace_back(name);
+  }
+  groups_[g].Points.push_back(TLinePoint{x, y, name_index});
   last_group_ = g;
   ++count_;
   // Appending to the last group keeps the flat index valid; it only needs the new slot.
@@ -65,6 +82,8 @@ void TPointList::Add(double x, double y, std::string_view colour, std::string_vi
 
 void TPointList::Clear() {
   groups_.clear();
+  names_.clear();
+  last_name_of_group_.clear();
   group_of_.clear();
   last_group_ = 0;
   count_ = 0;

@@ -20,7 +20,7 @@ namespace pv {
 struct TLinePoint {
   double X = 0;
   double Y = 0;
-  std::string Name;  // the series name given with the point
+  std::uint32_t NameIndex = 0;  // the series name given with the point: TPointList::NameOf
 };
 
 // Line points grouped by colour text: all points of one colour stand together in the order they
@@ -43,11 +43,13 @@ class TPointList {
   // Flat positions as the drawing passes see them; i must lie in 0 .. Count() - 1.
   double X(int i) const { return At(i).X; }
   double Y(int i) const { return At(i).Y; }
-  const std::string& Name(int i) const { return At(i).Name; }
+  const std::string& Name(int i) const { return names_[At(i).NameIndex]; }
   const std::string& Colour(int i) const;
 
   // The groups in order: a line series is one group.
   const std::vector<Series>& Groups() const { return groups_; }
+  // The name given with a point of a group.
+  const std::string& NameOf(const TLinePoint& p) const { return names_[p.NameIndex]; }
 
  private:
   struct Slot {
@@ -57,7 +59,13 @@ class TPointList {
   const TLinePoint& At(int i) const;
   const Slot& SlotAt(int i) const;
 
+  std::size_t FindGroup(std::string_view colour);
+
   std::vector<Series> groups_;
+  // Names are kept once per run of equal names within a group: a series nearly always repeats
+  // one name, and a million copies of it would cost more than the points.
+  std::vector<std::string> names_;
+  std::vector<std::uint32_t> last_name_of_group_;
   std::unordered_map<std::string, std::size_t> group_of_;
   std::size_t last_group_ = 0;  // where the previous point went; most adds repeat a colour
   std::size_t count_ = 0;

@@ -101,16 +101,18 @@ TEST_F(Data, PointOrderMatchesTheFlatListAlgorithm) {
   for (int round = 0; round < 300; ++round) {
     TDrawGraph engine;
     ReferencePoints ref;
-    const int colours = 1 + static_cast<int>(rng() % 5);
-    const int n = static_cast<int>(rng() % 40);
+    // Up to 24 colours, so that both ways of finding a series (scan and hash) are used.
+    const int colours = 1 + static_cast<int>(rng() % 24);
+    const int n = static_cast<int>(rng() % 80);
     for (int i = 0; i < n; ++i) {
       if (rng() % 23 == 0) {  // ClearData mid-way starts both afresh
         engine.ClearData();
         ref.Clear();
       }
-      static const char* kColours[] = {"", "a", "A", "b", "#c"};
-      const std::string colour = kColours[rng() % static_cast<unsigned>(colours)];
-      const std::string name = "n" + std::to_string(i);
+      const auto pick = static_cast<unsigned>(rng() % static_cast<unsigned>(colours));
+      static const char* kFirst[] = {"", "a", "A", "b", "#c"};
+      const std::string colour = pick < 5 ? kFirst[pick] : "c" + std::to_string(pick);
+      const std::string name = "n" + std::to_string(rng() % 3);  // names repeat and change
       engine.AddPoint(i, -i, colour, name);
       ref.Add(i, -i, colour, name);
       if (rng() % 3 == 0) {  // read between adds so the flat index is rebuilt at odd moments
