@@ -45,9 +45,15 @@ std::int64_t Squeeze(double v, std::int64_t lo, std::int64_t hi) {
   return static_cast<std::int64_t>(v);
 }
 
-// The first column whose centre is at or right of the edge coordinate c.
+// The first column whose centre is at or right of the edge coordinate c, kept within a couple
+// of columns of the bitmap.
 std::int64_t FirstColumnFrom(double c, int width) {
-  return Squeeze(std::ceil(c - 0.5), -2, std::int64_t{width} + 2);
+  const double v = std::clamp(c - 0.5, -3.0, width + 3.0);
+  if (!(v == v)) return -2;  // NaN
+  // A cheap ceiling: truncation rounds toward zero, so bump positive non-integers up.
+  auto i = static_cast<std::int64_t>(v);
+  if (static_cast<double>(i) < v) ++i;
+  return std::clamp<std::int64_t>(i, -2, std::int64_t{width} + 2);
 }
 
 int ToInt(std::int64_t v) { return static_cast<int>(v); }
@@ -129,7 +135,8 @@ class ScanConverter {
       active.push_back(static_cast<std::uint32_t>(next_++));
     }
     auto& xs = s_.crossings;
-    xs.clear();
+    if (xs.size() < active.size()) xs.resize(active.size());
+    std::size_t n = 0;
     for (std::size_t i = 0; i < active.size();) {
       const detail::ScanEdge& e = edges[active[i]];
       if (e.y_bottom <= yc) {
@@ -137,15 +144,14 @@ class ScanConverter {
         active.pop_back();
         continue;
       }
-      xs.push_back(e.x_top + (yc - e.y_top) * e.slope);
+      // Insertion sort as we go: rows rarely hold more than a few crossings.
+      const double x = e.x_top + (yc - e.y_top) * e.slope;
+      std::size_t j = n++;
+      for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
+      xs[j] = x;
       ++i;
     }
-    if (xs.size() == 2) {
-      if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
-    } else {
-      std::sort(xs.begin(), xs.end());
-    }
-    return xs;
+    return {xs.data(), n};
   }
 
  private:
@@ -275,6 +281,24 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
   }
   std::int64_t maj = maj0 + smaj * first;
   std::int64_t mnr = min0 + smin * k;
+  if (pen.dash == nullptr && x_major) {
+    // Solid and shallow: paint each row's run of pixels as one span.
+    std::int64_t run_from = maj;
+    for (std::int64_t i = first; i <= last; ++i) {
+      const std::int64_t here = maj;
+      maj += smaj;
+      rem += 2 * dmin;
+      const bool step = rem >= denom;
+      if (step) rem -= denom;
+      if (step || i == last) {
+        const auto [lo_x, hi_x] = std::minmax(run_from, here);
+        bmp.FillSpan(ToInt(mnr), ToInt(lo_x), ToInt(hi_x) + 1, pen.on);
+        if (step) mnr += smin;
+        run_from = maj;
+      }
+    }
+    return dmaj;
+  }
   DashCursor dash(pen.dash, phase + first);
   for (std::int64_t i = first; i <= last; ++i) {
     const int x = ToInt(x_major ? maj : mnr);
