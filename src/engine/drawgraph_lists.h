@@ -40,7 +40,9 @@ class TPointList {
   int Count() const { return static_cast<int>(count_); }
   bool Empty() const { return count_ == 0; }
 
-  // Flat positions as the drawing passes see them; i must lie in 0 .. Count() - 1.
+  // Flat positions as the drawing passes see them (the classic XList, YList, LNameList and
+  // LColourList entry i); i must lie in 0 .. Count() - 1. The first read after a change out of
+  // order rebuilds the index in one pass; drawing passes that walk series should use Groups().
   double X(int i) const { return At(i).X; }
   double Y(int i) const { return At(i).Y; }
   const std::string& Name(int i) const { return names_[At(i).NameIndex]; }
@@ -74,9 +76,9 @@ class TPointList {
   mutable bool flat_valid_ = true;
 };
 
-// An axis label list: entries "key=label" kept in ascending order of the whole entry compared
-// without regard to letter case (CompareText); an entry equal to one already present (ignoring case)
-// is not added.
+// An axis label list: entries "key=label" kept in ascending order of the whole entry as
+// CompareText orders texts (letter case ignored); an entry equal to one already present, ignoring
+// case, is not added.
 class TAxisLabelList {
  public:
   // False when an equal entry was already there.

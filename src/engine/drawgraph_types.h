@@ -96,8 +96,9 @@ using TDateTimeFormat = ::pv::TDateTimeFormat;
 // Expands a type name of the settings table to its C++ type.
 #define PV_SETTING_TYPE(Type) ::pv::setting_types::Type
 
-// The type tag of a setting: st followed by the type name of the settings table. TColor shares Integer's C++ type but keeps its own tag, so that the
-// control and automation can convert colours differently from plain integers.
+// The type tag of a setting: "st" and the type name of the settings table. TColor shares
+// Integer's C++ type but keeps its own tag, so that the control and automation can convert
+// colours differently from plain integers.
 enum class SettingType {
   stWord,
   stInteger,

@@ -1,6 +1,5 @@
 // Drawing passes whose source files are not written yet. GetGraph refuses a graph type while any
-// pass it needs is listed in kPendingPasses, so no half-drawn chart ever leaves the engine;
-// DrawTextItems and DrawExtraLines simply draw nothing until they are built.
+// pass it needs is listed in kPendingPasses, so no half-drawn chart ever leaves the engine.
 //
 // Building a pass: define it in its own file, delete its stub here and its kPendingPasses entry.
 #include <algorithm>
@@ -12,8 +11,7 @@ namespace pv {
 
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
-    TDrawPass::Pie,          TDrawPass::DataLegend,    TDrawPass::Title,
-    TDrawPass::AxisText,     TDrawPass::TextItems,     TDrawPass::ExtraLines,
+    TDrawPass::AxisText,
     TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
     TDrawPass::LinesWithBars, TDrawPass::LineGraph,    TDrawPass::LineLegend,
     TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
@@ -26,12 +24,7 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
          std::end(kPendingPasses);
 }
 
-void TDrawGraph::DrawPie() {}
-void TDrawGraph::DrawDataLegend(TGraphType) {}
-void TDrawGraph::DrawTitle() {}
 void TDrawGraph::DrawAxisText(TGraphType) {}
-void TDrawGraph::DrawTextItems() {}
-void TDrawGraph::DrawExtraLines() {}
 void TDrawGraph::DrawLineGraphText() {}
 void TDrawGraph::DrawVBars() {}
 void TDrawGraph::DrawHBars() {}

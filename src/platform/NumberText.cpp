@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -89,9 +90,35 @@ double RoundToGeneral(double value) {
   // A shortest form of at most 15 digits is the nearest 15-digit text as well.
   if (significant <= 15) return value;
   res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  // The 15 digits as an integer m and the text as m x 10^p. Both m (below 2^53) and 10^|p| for
+  // |p| <= 22 are exact doubles, so one multiplication or division rounds correctly, which is
+  // what parsing the text would give; other exponents take the parser.
+  std::int64_t m = 0;
+  const char* p = buf;
+  const bool negative = *p == '-';
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') m = m * 10 + (*p - '0');
+  }
+  int exponent = 0;
+  if (p < res.ptr) {
+    const char* e = p + 1;
+    if (*e == '+') ++e;
+    std::from_chars(e, res.ptr, exponent);
+  }
+  const int scale = exponent - 14;
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   double rounded = 0;
-  std::from_chars(buf, res.ptr, rounded);
-  return rounded;
+  if (scale >= 0 && scale <= 22) {
+    rounded = static_cast<double>(m) * kPow10[scale];
+  } else if (scale < 0 && scale >= -22) {
+    rounded = static_cast<double>(m) / kPow10[-scale];
+  } else {
+    std::from_chars(buf, res.ptr, rounded);
+    return rounded;
+  }
+  return negative ? -rounded : rounded;
 }
 
 std::string FloatToStrGeneral(double value, int precision) {

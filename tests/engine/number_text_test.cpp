@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -69,6 +71,19 @@ TEST_F(NumberText, StoredValuesReadBackAsTheirTexts) {
     EXPECT_EQ(RoundToGeneral(v), *parsed) << v;
   }
   EXPECT_EQ(RoundToGeneral(0.1 + 0.2), 0.3);
+
+  // Against the parser, over random values of every magnitude and sign.
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    double parsed = 0;
+    std::from_chars(buf, end.ptr, parsed);
+    ASSERT_EQ(RoundToGeneral(v), parsed) << std::string(buf, end.ptr);
+  }
 }
 
 TEST_F(NumberText, AddDataStoresValuesAsTheirNumberTextsRead) {

@@ -1,0 +1,155 @@
+// The data legend of pie and bar charts: a filled box with one entry per data item (a colour
+// square and the item's name), then for bar charts the trend line and each line series drawn
+// over the bars; or the caller's own entries (the custom legend).
+//
+// Sections: rounding and the anchor shift; the entries; DrawDataLegend.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/drawgraph.h"
+
+namespace pv {
+
+namespace {
+
+// Nearest integer, halves to even.
+std::int64_t Round(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+
+// Coordinates are worked out in 64 bits (a legend of many entries at large settings can pass
+// the int range) and reach the canvas squeezed into it; such shapes lie far outside the bitmap
+// either way.
+int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+
+struct LegendEntry {
+  std::string name;
+  std::string colour;  // colour text
+};
+
+// How far the box moves left and up from (LegendX, LegendY) for an anchor: the column of the
+// anchor picks 0, half or all of the width, its row 0, half or all of the height. Values outside
+// the nine anchors count as top-left.
+void AnchorShift(TTextAlign align, std::int64_t w, std::int64_t h, std::int64_t& dx,
+                 std::int64_t& dy) {
+  const int a = static_cast<int>(align);
+  dx = 0;
+  dy = 0;
+  if (a < 0 || a > 8) return;
+  const int column = a % 3;
+  const int row = a / 3;
+  dx = column == 0 ? 0 : column == 1 ? w / 2 : w;
+  dy = row == 0 ? 0 : row == 1 ? h / 2 : h;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// DrawDataLegend
+
+void TDrawGraph::DrawDataLegend(TGraphType GraphType) {
+  if (!FShowLegend) return;
+
+  std::vector<LegendEntry> entries;
+  if (FCustomLegend) {
+    const std::size_t n = std::min(CustomLegendNameList.size(), CustomLegendColourList.size());
+    entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      entries.push_back({CustomLegendNameList[i], CustomLegendColourList[i]});
+    }
+  } else {
+    const std::size_t count = NameList.size();
+    entries.reserve(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t j = FLegendInvert ? count - 1 - i : i;
+      if (FLegendHideEmptyNames && NameList[j].empty()) continue;
+      entries.push_back({NameList[j], ColourList[j]});
+    }
+    if (GraphType == dgtVBar || GraphType == dgtHBar) {
+      if (FShowTrendLine && !FTrendLineName.empty()) {
+        entries.push_back({FTrendLineName, GetColour(FTrendLineColour)});
+      }
+      // One entry per line series, named after its first point (its first named point when
+      // empty names are hidden). A series is a run of one colour.
+      if (FShowLinesWithBars && !Points.Empty()) {
+        const std::string* remembered = nullptr;  // no colour yet
+        for (int i = 0; i < Points.Count(); ++i) {
+          const std::string& colour = Points.Colour(i);
+          if (remembered != nullptr && colour == *remembered) continue;
+          const std::string& name = Points.Name(i);
+          if (FLegendHideEmptyNames && name.empty()) continue;
+          entries.push_back({name, colour});
+          remembered = &colour;
+        }
+      }
+    }
+  }
+
+  TCanvas& canvas = Canvas();
+  canvas.Font = *FLegendFont;
+  const TColor ink = FLegendFont->Color;
+  canvas.Brush.SetColor(FLegendBGColour);
+
+  const auto n = static_cast<std::int64_t>(entries.size());
+  const std::int64_t h = std::abs(static_cast<std::int64_t>(canvas.Font.Height));
+  const std::int64_t square = FSquare;
+  const std::int64_t padding = FPadding;
+  const std::int64_t base = n * h > n * square ? h : square;
+  const std::int64_t row = base + padding;
+
+  // Names are measured once: the vertical box needs the widest, the horizontal one every width.
+  std::vector<std::int64_t> widths;
+  widths.reserve(entries.size());
+  for (const LegendEntry& e : entries) widths.push_back(MeasureTextWidth(e.name));
+  std::int64_t w = 0;
+  std::int64_t box_h = 0;
+  if (FLegendVertical) {
+    const std::int64_t widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    w = widest + 3 * padding + square;
+    box_h = n * row + padding;
+  } else {
+    std::int64_t sum = 0;
+    for (std::int64_t x : widths) sum += x;
+    w = sum + (2 * n + 1) * padding + n * square;
+    box_h = row + padding;
+  }
+
+  // The box is filled either way; without a box its outline takes the background colour.
+  canvas.Pen.Color = FShowLegendBox ? ink : FLegendBGColour;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  AnchorShift(FLegendAlign, w, box_h, dx, dy);
+  const std::int64_t lx = FLegendX;
+  const std::int64_t ly = FLegendY;
+  canvas.Rectangle(Coord(lx - dx), Coord(ly - dy), Coord(lx + w - dx), Coord(ly + box_h - dy));
+
+  std::int64_t y = Round(static_cast<double>(row + padding) / 2.0) + ly;
+  std::int64_t xsum = 0;
+  const std::int64_t t = Round(static_cast<double>(h) / 2.0);
+  const std::int64_t s = Round(static_cast<double>(square) / 2.0);
+  const std::int64_t q = (box_h - square) / 2 + ly;
+  for (std::int64_t e = 0; e < n; ++e) {
+    const LegendEntry& entry = entries[static_cast<std::size_t>(e)];
+    canvas.Pen.Color = ink;
+    canvas.Brush.SetColor(SetColour(entry.colour, 0));
+    if (FLegendVertical) {
+      canvas.Rectangle(Coord(lx + padding - dx), Coord(y - s - dy),
+                       Coord(lx + padding + square - dx), Coord(y + square - s - dy));
+      canvas.Brush.SetColor(FLegendBGColour);
+      canvas.TextOut(Coord(lx + 2 * padding + square - dx), Coord(y - t - dy), entry.name);
+      y += row;
+    } else {
+      const std::int64_t g = (2 * e + 1) * padding + lx + e * square + xsum;
+      canvas.Rectangle(Coord(g - dx), Coord(q - dy), Coord(g + square - dx),
+                       Coord(q + square - dy));
+      canvas.Brush.SetColor(FLegendBGColour);
+      canvas.TextOut(Coord(padding * (2 * e + 2) + lx + (e + 1) * square + xsum - dx),
+                     Coord(y - t - dy), entry.name);
+      xsum += widths[static_cast<std::size_t>(e)];
+    }
+  }
+}
+
+}  // namespace pv
