@@ -16,7 +16,8 @@ pv::TBitmap MakeBitmap() {
   pv::TBitmap bmp;
   bmp.SetPixelFormat(pv::TPixelFormat::pf4bit);
   std::vector<pv::TColor> palette{pv::clWhite, pv::clBlack};
-  for (int i = 0; i < kSlices; ++i) palette.push_back(pv::RGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
+  for (int i = 0; i < kSlices; ++i)
+    palette.push_back(pv::RGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
   bmp.SetPalette(palette);
   bmp.SetSize(400, 300);
   return bmp;

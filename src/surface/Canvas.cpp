@@ -35,7 +35,9 @@ Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
   if (a % b != 0 && a < 0) --q;
   return q;
 }
-Int128 CeilDiv(Int128 a, Int128 b) { return -FloorDiv(-a, b); }
+Int128 CeilDiv(Int128 a, Int128 b) {
+  return -FloorDiv(-a, b);
+}
 
 // A double column or row squeezed into [lo, hi]; values beyond the bitmap only need to stay
 // beyond it.
@@ -56,7 +58,9 @@ std::int64_t FirstColumnFrom(double c, int width) {
   return std::clamp<std::int64_t>(i, -2, std::int64_t{width} + 2);
 }
 
-int ToInt(std::int64_t v) { return static_cast<int>(v); }
+int ToInt(std::int64_t v) {
+  return static_cast<int>(v);
+}
 
 // Columns [x0, x1) of row y (inside the bitmap), clipped to the bitmap's columns.
 void FillRow(TBitmap& bmp, int y, std::int64_t x0, std::int64_t x1, std::uint32_t value) {
@@ -82,7 +86,9 @@ void FillBox(TBitmap& bmp, const Box& b, std::uint32_t value) {
   for (std::int64_t y = y0; y < y1; ++y) FillRow(bmp, ToInt(y), b.left, b.right, value);
 }
 
-int PenWidth(const TPen& pen) { return std::max(pen.Width, 1); }
+int PenWidth(const TPen& pen) {
+  return std::max(pen.Width, 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // 2. Scanline polygon fill
@@ -119,8 +125,9 @@ class ScanConverter {
 
   // The bitmap rows [first, last) whose centres some edge crosses.
   std::pair<int, int> Rows(int height) {
-    std::sort(s_.edges.begin(), s_.edges.end(),
-              [](const detail::ScanEdge& a, const detail::ScanEdge& b) { return a.y_top < b.y_top; });
+    std::sort(
+        s_.edges.begin(), s_.edges.end(),
+        [](const detail::ScanEdge& a, const detail::ScanEdge& b) { return a.y_top < b.y_top; });
     next_ = 0;
     if (s_.edges.empty()) return {0, 0};
     return {ToInt(Squeeze(std::ceil(top_ - 0.5), 0, height)),
@@ -183,13 +190,13 @@ struct DashPattern {
   std::size_t count;
 };
 constexpr std::array<DashPattern, 7> kDashPatterns{{
-    {{}, 0},                   // psSolid
-    {{18, 6}, 2},              // psDash
-    {{3, 3}, 2},               // psDot
-    {{9, 6, 3, 6}, 4},         // psDashDot
-    {{9, 3, 3, 3, 3, 3}, 6},   // psDashDotDot
-    {{}, 0},                   // psClear: never stroked
-    {{}, 0},                   // psInsideFrame: solid
+    {{}, 0},                  // psSolid
+    {{18, 6}, 2},             // psDash
+    {{3, 3}, 2},              // psDot
+    {{9, 6, 3, 6}, 4},        // psDashDot
+    {{9, 3, 3, 3, 3, 3}, 6},  // psDashDotDot
+    {{}, 0},                  // psClear: never stroked
+    {{}, 0},                  // psInsideFrame: solid
 }};
 static_assert(kDashPatterns.size() == static_cast<std::size_t>(TPenStyle::psInsideFrame) + 1,
               "one dash pattern per pen style");
@@ -220,7 +227,7 @@ class DashCursor {
 
 struct ThinPen {
   std::uint32_t on = 0;
-  std::uint32_t gap = 0;    // written into dash gaps when paint_gaps
+  std::uint32_t gap = 0;  // written into dash gaps when paint_gaps
   bool paint_gaps = false;
   const DashPattern* dash = nullptr;  // nullptr: solid
 };
@@ -323,8 +330,7 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
 // 4. Thick lines
 
 // Rows of the ellipse centred on (cx, cy): the columns whose centres lie inside it.
-detail::RowSpan EllipseSpan(double cx, double cy, double rx, double ry, std::int64_t y,
-                            int width) {
+detail::RowSpan EllipseSpan(double cx, double cy, double rx, double ry, std::int64_t y, int width) {
   if (!(rx > 0) || !(ry > 0)) return {};
   const double dy = (static_cast<double>(y) + 0.5 - cy) / ry;
   const double t = 1.0 - dy * dy;
@@ -422,8 +428,8 @@ EllipseShape ShapeOf(const Box& b, const TPen& pen) {
 // neighbour above, below, left or right outside the shape.
 void EllipseRows(detail::RasterScratch& s, const Box& b, const TPen& pen, const EllipseShape& e,
                  int width, int height) {
-  const detail::EllipseRowsKey key{b.left,  b.top, b.right, b.bottom, static_cast<int>(e.ring),
-                                   PenWidth(pen), width,  height};
+  const detail::EllipseRowsKey key{
+      b.left, b.top, b.right, b.bottom, static_cast<int>(e.ring), PenWidth(pen), width, height};
   if (key == s.ellipse_key) return;
   s.ellipse_key = key;
   const std::int64_t first = Squeeze(std::ceil(e.cy - e.outer_ry - 0.5), 0, height);
@@ -463,7 +469,8 @@ void PaintEllipseRow(TBitmap& bmp, const detail::RasterScratch& s, int y, std::i
   const detail::RowSpan o = s.ellipse_outer[i];
   const detail::RowSpan in = s.ellipse_inner[i];
   const bool has_inner = in.x0 < in.x1;
-  if (c.fill && has_inner) FillRow(bmp, y, std::max<std::int64_t>(a, in.x0), std::min<std::int64_t>(b, in.x1), c.brush);
+  if (c.fill && has_inner)
+    FillRow(bmp, y, std::max<std::int64_t>(a, in.x0), std::min<std::int64_t>(b, in.x1), c.brush);
   if (!c.outline) return;
   if (!has_inner) {
     FillRow(bmp, y, std::max<std::int64_t>(a, o.x0), std::min<std::int64_t>(b, o.x1), c.pen);
@@ -568,8 +575,7 @@ void RenderEllipse(TBitmap& bmp, detail::RasterScratch& s, const Box& box, const
   // The wedge: the centre, then points far outside the box every quarter turn at most, so
   // each chord stays clear of the ellipse.
   const double far = 2 * (std::max(e.outer_rx, e.outer_ry) + 2);
-  const int steps =
-      std::clamp(static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2))), 1, 4);
+  const int steps = std::clamp(static_cast<int>(std::ceil(sweep / (std::numbers::pi / 2))), 1, 4);
   std::array<double, 2 * 6> wedge{};
   wedge[0] = e.cx;
   wedge[1] = e.cy;
@@ -593,8 +599,8 @@ void RenderEllipse(TBitmap& bmp, detail::RasterScratch& s, const Box& box, const
   }
   if (within(std::numbers::pi / 2)) top = e.cy - e.outer_ry;
   if (within(3 * std::numbers::pi / 2)) bottom = e.cy + e.outer_ry;
-  const int y0 = ToInt(std::clamp<std::int64_t>(Squeeze(std::floor(top - 0.5), -2, bmp.Height()) - 1,
-                                                rows_begin, rows_end));
+  const int y0 = ToInt(std::clamp<std::int64_t>(
+      Squeeze(std::floor(top - 0.5), -2, bmp.Height()) - 1, rows_begin, rows_end));
   const int y1 = ToInt(std::clamp<std::int64_t>(Squeeze(std::ceil(bottom), -2, bmp.Height()) + 1,
                                                 rows_begin, rows_end));
   const int width = bmp.Width();
@@ -678,10 +684,9 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (Dashed(Pen)) {
     if (c.fill) FillBox(bmp, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, c.brush);
     const ThinPen pen = ThinPenFor(bmp, Pen, Brush, c);
-    const std::array<std::int64_t, 10> path{box.left,     box.top,        box.right - 1,
-                                            box.top,      box.right - 1,  box.bottom - 1,
-                                            box.left,     box.bottom - 1, box.left,
-                                            box.top};
+    const std::array<std::int64_t, 10> path{
+        box.left,       box.top,  box.right - 1,  box.top,  box.right - 1,
+        box.bottom - 1, box.left, box.bottom - 1, box.left, box.top};
     std::int64_t phase = 0;
     for (std::size_t i = 0; i < 8; i += 2) {
       phase += ThinLine(bmp, path[i], path[i + 1], path[i + 2], path[i + 3], false, pen, phase);

@@ -44,12 +44,18 @@ TBitmap MakeBitmap(int w, int h, TPixelFormat format = TPixelFormat::pf4bit) {
 
 char CellOf(TColor c) {
   switch (c) {
-    case clWhite: return '.';
-    case clBlack: return '#';
-    case kRed: return 'o';
-    case kBlue: return '+';
-    case kGreen: return 'g';
-    default: return '?';
+    case clWhite:
+      return '.';
+    case clBlack:
+      return '#';
+    case kRed:
+      return 'o';
+    case kBlue:
+      return '+';
+    case kGreen:
+      return 'g';
+    default:
+      return '?';
   }
 }
 
@@ -112,7 +118,8 @@ TEST(CanvasRectangle, LeavesOutTheRightColumnAndBottomRowWhicheverCornersComeFir
       "..####..",
       "........",
   });
-  const std::array<std::array<int, 4>, 4> corners{{{2, 2, 6, 5}, {6, 5, 2, 2}, {6, 2, 2, 5}, {2, 5, 6, 2}}};
+  const std::array<std::array<int, 4>, 4> corners{
+      {{2, 2, 6, 5}, {6, 5, 2, 2}, {6, 2, 2, 5}, {2, 5, 6, 2}}};
   for (const auto& c : corners) {
     Surface s(8, 6);
     s.canvas.Rectangle(c[0], c[1], c[2], c[3]);
@@ -129,6 +136,7 @@ TEST(CanvasRectangle, PenAndBrushStyles) {
     std::array<int, 4> box;
     std::string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"clear brush keeps the inside", 1, TPenStyle::psSolid, true, {1, 1, 7, 5},
        Rows({"++++++++", "+######+", "+#++++#+", "+#++++#+", "+######+", "++++++++"})},
@@ -140,6 +148,7 @@ TEST(CanvasRectangle, PenAndBrushStyles) {
        // Three on, three off, carried on round the corners clockwise from the top-left.
        Rows({"###+++##", "+++++++#", "++++++++", "++++++++", "#+++++++", "##+++###"})},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Surface s(8, 6);
     s.canvas.Brush.SetColor(kBlue);
@@ -240,7 +249,9 @@ TEST(CanvasLine, ClippingKeepsTheUnclippedPixels) {
   }
 }
 
-std::string Row0(const TBitmap& b) { return Grid(b).substr(1, static_cast<std::size_t>(b.Width())); }
+std::string Row0(const TBitmap& b) {
+  return Grid(b).substr(1, static_cast<std::size_t>(b.Width()));
+}
 
 TEST(CanvasLine, DashStylesUseTheClassicPatterns) {
   struct Case {
@@ -421,8 +432,8 @@ TEST(CanvasPie, SweepsCounterClockwiseAndCoincidentRaysMakeAWholeEllipse) {
 TEST(CanvasPie, SlicesTileTheEllipse) {
   Surface disc(61, 51);
   disc.canvas.Ellipse(3, 2, 58, 49);
-  const std::array<std::pair<int, int>, 7> rim{{{58, 25}, {49, 2}, {30, 0}, {5, 10},
-                                                {3, 40}, {30, 60}, {58, 45}}};
+  const std::array<std::pair<int, int>, 7> rim{
+      {{58, 25}, {49, 2}, {30, 0}, {5, 10}, {3, 40}, {30, 60}, {58, 45}}};
   Surface slices(61, 51);
   slices.canvas.Pen.Color = kBlue;
   const TColor colours[] = {kRed, kGreen, clBlack};
@@ -443,10 +454,10 @@ TEST(CanvasPie, WidePenOutlinesAndFills) {
   s.canvas.Pen.Width = 3;
   s.canvas.Pie(5, 5, 36, 36, 36, 20, 20, 5);
   EXPECT_EQ(s.bmp.GetPixel(26, 14), kRed);
-  EXPECT_EQ(s.bmp.GetPixel(20, 19), clBlack);   // radius up, 3 wide
+  EXPECT_EQ(s.bmp.GetPixel(20, 19), clBlack);  // radius up, 3 wide
   EXPECT_EQ(s.bmp.GetPixel(21, 12), clBlack);
   EXPECT_EQ(s.bmp.GetPixel(19, 12), clBlack);
-  EXPECT_EQ(s.bmp.GetPixel(14, 14), clWhite);   // other quadrant
+  EXPECT_EQ(s.bmp.GetPixel(14, 14), clWhite);  // other quadrant
   EXPECT_EQ(s.bmp.GetPixel(20, 30), clWhite);
 }
 
@@ -459,9 +470,9 @@ TEST(CanvasPolygon, AlternateFillLeavesAStarsCentreEmpty) {
   const std::array<TPoint, 5> star{{{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}}};
   s.canvas.Polygon(star);
   EXPECT_EQ(s.bmp.GetPixel(10, 10), clWhite) << s.Picture();
-  EXPECT_EQ(s.bmp.GetPixel(10, 4), kRed) << s.Picture();   // top point
-  EXPECT_EQ(s.bmp.GetPixel(3, 8), kRed) << s.Picture();    // left point
-  EXPECT_EQ(s.bmp.GetPixel(14, 17), kRed) << s.Picture();  // bottom-right point
+  EXPECT_EQ(s.bmp.GetPixel(10, 4), kRed) << s.Picture();      // top point
+  EXPECT_EQ(s.bmp.GetPixel(3, 8), kRed) << s.Picture();       // left point
+  EXPECT_EQ(s.bmp.GetPixel(14, 17), kRed) << s.Picture();     // bottom-right point
   EXPECT_EQ(s.bmp.GetPixel(10, 18), clWhite) << s.Picture();  // between the bottom points
 }
 
@@ -487,7 +498,8 @@ TEST(CanvasPolygon, DegeneratePointListsDoNotFail) {
   s.canvas.Polygon(one);
   const std::array<TPoint, 2> two{{{1, 1}, {5, 1}}};
   s.canvas.Polygon(two);
-  EXPECT_EQ(Painted(s.bmp), (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+  EXPECT_EQ(Painted(s.bmp),
+            (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
 }
 
 // --- Pixel formats ---------------------------------------------------------------------------
@@ -567,7 +579,7 @@ TEST(CanvasClipping, HugeShapesOverTheBitmapClipToIt) {
   }
   s.canvas.Brush.SetColor(kBlue);
   s.canvas.Pie(-kBig, -kBig, kBig, kBig, kBig, 0, 0, -kBig);  // top-right quarter of the plane
-  EXPECT_EQ(s.bmp.GetPixel(15, 0), clBlack);  // the radius along row 0
+  EXPECT_EQ(s.bmp.GetPixel(15, 0), clBlack);                  // the radius along row 0
   EXPECT_EQ(s.bmp.GetPixel(15, 5), kRed);
   s.canvas.MoveTo(-kBig, 6);
   s.canvas.LineTo(kBig, 6);
@@ -611,8 +623,8 @@ TEST(CanvasDraw, CopiesUnscaledAndClipped) {
         s.canvas.Draw(at_x, 1, src);
         for (int y = 0; y < 4; ++y) {
           for (int x = 0; x < 7; ++x) {
-            const TColor want = x - at_x >= 0 && x - at_x < 5 && y >= 1 ? src.GetPixel(x - at_x, y - 1)
-                                                                        : clWhite;
+            const TColor want =
+                x - at_x >= 0 && x - at_x < 5 && y >= 1 ? src.GetPixel(x - at_x, y - 1) : clWhite;
             EXPECT_EQ(s.bmp.GetPixel(x, y), want)
                 << FormatName(source_format) << " onto " << FormatName(target_format) << " at "
                 << at_x << ": " << x << "," << y << s.Picture();
@@ -673,8 +685,10 @@ TEST(DebugDump, WritesABinaryPPM) {
   ASSERT_EQ(bytes.size(), header.size() + 18);
   EXPECT_EQ(bytes.substr(0, header.size()), header);
   const std::string pixels = bytes.substr(header.size());
-  const std::string expected{"\xff\x00\x00\xff\xff\xff\xff\xff\xff"
-                             "\xff\xff\xff\xff\xff\xff\x00\x00\xff", 18};
+  const std::string expected{
+      "\xff\x00\x00\xff\xff\xff\xff\xff\xff"
+      "\xff\xff\xff\xff\xff\xff\x00\x00\xff",
+      18};
   EXPECT_EQ(pixels, expected);
   std::remove(path.c_str());
 }
