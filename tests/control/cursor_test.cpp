@@ -234,13 +234,15 @@ TEST(CursorFile, SeedCorpusLoadsAndIsReadByPillowAlike) {
   EXPECT_EQ(text, ours + "\n");
 }
 
-TEST(CursorFile, FilesThatOnceCrashedTheFuzzerFailCleanly) {
+TEST(CursorFile, MalformedFilesAreRefusedCleanly) {
   const auto dir = SourceDir() / "tests" / "fuzz" / "cursor_regressions";
+  int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() == ".md") continue;
-    const std::vector<std::uint8_t> bytes = ReadFile(entry.path());
-    (void)ParseCursorFile(bytes);  // accepted or not; it must not crash
+    if (entry.path().extension() != ".cur") continue;
+    ++files;
+    EXPECT_FALSE(ParseCursorFile(ReadFile(entry.path()))) << entry.path();
   }
+  EXPECT_GT(files, 0);
 }
 
 TEST(CursorTable, LoadingStoresAndFailuresChangeNothing) {
