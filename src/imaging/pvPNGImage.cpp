@@ -94,10 +94,12 @@ voidpf ZAlloc(voidpf, uInt items, uInt size) {
 void ZFree(voidpf, voidpf address) { ::operator delete(address); }
 
 // One zlib stream whose output goes straight to the IDAT cutter. Input may come in pieces of
-// any size: deflate's output does not depend on how its input is split.
+// any size: deflate's output does not depend on how its input is split. The small buffers live
+// in the object (on the caller's stack): fresh heap pages cost more than the compression of a
+// small chart.
 class DeflateToIdat {
  public:
-  explicit DeflateToIdat(detail::IdatWriter& out) : out_(out), buffer_(kBufferBytes) {
+  explicit DeflateToIdat(detail::IdatWriter& out) : out_(out) {
     stream_.zalloc = ZAlloc;
     stream_.zfree = ZFree;
     stream_.opaque = nullptr;
@@ -110,28 +112,47 @@ class DeflateToIdat {
   DeflateToIdat(const DeflateToIdat&) = delete;
   DeflateToIdat& operator=(const DeflateToIdat&) = delete;
 
-  void Feed(const std::uint8_t* data, std::size_t size) { Run(data, size, Z_NO_FLUSH); }
-  void Finish() { Run(nullptr, 0, Z_FINISH); }
+  // One filtered row: its filter byte and its bytes. Rows are gathered into pieces of up to
+  // 16 KB, fewer zlib calls than one a row; a row longer than that goes to zlib in place.
+  void AddRow(std::uint8_t filter, const std::uint8_t* row, std::size_t size) {
+    if (used_ + 1 + size > rows_.size()) FlushRows();
+    if (1 + size > rows_.size()) {
+      Run(&filter, 1, Z_NO_FLUSH);
+      Run(row, size, Z_NO_FLUSH);
+      return;
+    }
+    rows_[used_] = filter;
+    std::copy_n(row, size, rows_.begin() + static_cast<std::ptrdiff_t>(used_ + 1));
+    used_ += 1 + size;
+  }
+
+  void Finish() {
+    FlushRows();
+    Run(nullptr, 0, Z_FINISH);
+  }
 
  private:
-  static constexpr std::size_t kBufferBytes = 64 * 1024;
-
   const char* ErrorText(int result) const {
     return stream_.msg != nullptr ? stream_.msg : result == Z_MEM_ERROR ? "out of memory"
                                                                         : "internal error";
+  }
+
+  void FlushRows() {
+    if (used_ != 0) Run(rows_.data(), used_, Z_NO_FLUSH);
+    used_ = 0;
   }
 
   void Run(const std::uint8_t* data, std::size_t size, int flush) {
     stream_.next_in = const_cast<Bytef*>(data);
     stream_.avail_in = static_cast<uInt>(size);
     for (;;) {
-      stream_.next_out = buffer_.data();
-      stream_.avail_out = static_cast<uInt>(buffer_.size());
+      stream_.next_out = output_.data();
+      stream_.avail_out = static_cast<uInt>(output_.size());
       const int result = deflate(&stream_, flush);
       if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
         RaiseImageError(TImageError::Compression, "PNG", ErrorText(result));
       }
-      out_.Append(buffer_.data(), buffer_.size() - stream_.avail_out);
+      out_.Append(output_.data(), output_.size() - stream_.avail_out);
       if (flush == Z_FINISH ? result == Z_STREAM_END
                             : stream_.avail_out != 0 && stream_.avail_in == 0) {
         return;
@@ -140,55 +161,26 @@ class DeflateToIdat {
   }
 
   detail::IdatWriter& out_;
-  std::vector<std::uint8_t> buffer_;
+  std::array<std::uint8_t, 16 * 1024> rows_;
+  std::size_t used_ = 0;
+  std::array<std::uint8_t, 16 * 1024> output_;
   z_stream stream_{};
 };
 
 // ---- row builders --------------------------------------------------------------------------
 
-// Collects filtered rows and hands them to zlib in pieces of about 64 KB, fewer calls than one
-// a row for narrow images.
-class RowFeeder {
- public:
-  explicit RowFeeder(DeflateToIdat& deflater) : deflater_(deflater) {}
-  // Room for one filtered row of `size` bytes; Commit after filling it.
-  std::uint8_t* NextRow(std::size_t size) {
-    used_ = buffer_.size();
-    buffer_.resize(used_ + size);
-    return buffer_.data() + used_;
-  }
-  void Commit() {
-    if (buffer_.size() >= kPieceBytes) Flush();
-  }
-  void Flush() {
-    deflater_.Feed(buffer_.data(), buffer_.size());
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kPieceBytes = 64 * 1024;
-  DeflateToIdat& deflater_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t used_ = 0;
-};
-
 // Palette and grey rows: filter type 0 and the row bytes as stored.
-void FeedStoredRows(const TBitmap& bitmap, RowFeeder& feeder) {
-  const std::size_t rowBytes = bitmap.Stride();
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    std::uint8_t* out = feeder.NextRow(rowBytes + 1);
-    out[0] = 0;
-    std::copy_n(bitmap.ScanLine(y), rowBytes, out + 1);
-    feeder.Commit();
-  }
+void FeedStoredRows(const TBitmap& bitmap, DeflateToIdat& deflater) {
+  for (int y = 0; y < bitmap.Height(); ++y) deflater.AddRow(0, bitmap.ScanLine(y), bitmap.Stride());
 }
 
 // RGB rows: blue-green-red turned to red-green-blue, then filter type 4 (Paeth) against the
 // previous raw row.
-void FeedPaethRows(const TBitmap& bitmap, RowFeeder& feeder) {
+void FeedPaethRows(const TBitmap& bitmap, DeflateToIdat& deflater) {
   const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width()) * 3;
   std::vector<std::uint8_t> previous(rowBytes, 0);
   std::vector<std::uint8_t> current(rowBytes);
+  std::vector<std::uint8_t> filtered(rowBytes);
   for (int y = 0; y < bitmap.Height(); ++y) {
     const std::uint8_t* bgr = bitmap.ScanLine(y);
     for (std::size_t x = 0; x < rowBytes; x += 3) {
@@ -196,19 +188,17 @@ void FeedPaethRows(const TBitmap& bitmap, RowFeeder& feeder) {
       current[x + 1] = bgr[x + 1];
       current[x + 2] = bgr[x];
     }
-    std::uint8_t* out = feeder.NextRow(rowBytes + 1);
-    out[0] = 4;
     const std::size_t first = std::min<std::size_t>(3, rowBytes);
     for (std::size_t x = 0; x < first; ++x) {
       // a and c are 0 left of the first pixel, so Paeth picks b.
-      out[x + 1] = static_cast<std::uint8_t>(current[x] - previous[x]);
+      filtered[x] = static_cast<std::uint8_t>(current[x] - previous[x]);
     }
     for (std::size_t x = 3; x < rowBytes; ++x) {
       const std::uint8_t predictor = detail::PaethPredictor(current[x - 3], previous[x],
                                                             previous[x - 3]);
-      out[x + 1] = static_cast<std::uint8_t>(current[x] - predictor);
+      filtered[x] = static_cast<std::uint8_t>(current[x] - predictor);
     }
-    feeder.Commit();
+    deflater.AddRow(4, filtered.data(), rowBytes);
     std::swap(previous, current);
   }
 }
@@ -304,13 +294,11 @@ void WritePng(const TBitmap& bitmap, const TAlpha& alpha, ByteSink& sink) {
 
   detail::IdatWriter idat(sink);
   DeflateToIdat deflater(idat);
-  RowFeeder feeder(deflater);
   if (layout.colourType == 2) {
-    FeedPaethRows(bitmap, feeder);
+    FeedPaethRows(bitmap, deflater);
   } else {
-    FeedStoredRows(bitmap, feeder);
+    FeedStoredRows(bitmap, deflater);
   }
-  feeder.Flush();
   deflater.Finish();
   idat.Finish();
   detail::WritePngChunk(sink, "IEND", nullptr, 0);
