@@ -1,0 +1,290 @@
+// Title, free texts and extra lines through a recording canvas, with pixels where the pixels are
+// the point: the title's anchor corner, text turned about its anchor, a line's width.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/drawgraph.h"
+#include "engine/recording_canvas.h"
+
+namespace pv {
+namespace {
+
+using testing_support::Calls;
+using testing_support::Ops;
+
+constexpr TColor kRed = 0x0000FF;
+
+// The passes run alone on a prepared, white 400 x 300 bitmap, recording only their own calls.
+class Annotations : public ::testing::Test {
+ protected:
+  Annotations() {
+    g.PrepareBitmap(dgtPie);
+    g.SetUpBitmap();
+    g.SetCanvasLog(&log);
+  }
+  // Prepares again after settings that add colours (the palette is chosen up front).
+  void Prepare() {
+    g.PrepareBitmap(dgtPie);
+    g.SetUpBitmap();
+    log.clear();
+  }
+  int TextWidth(const TFont& font, const std::string& text) {
+    TBitmap bitmap;
+    TCanvas canvas(bitmap);
+    canvas.Font = font;
+    return canvas.TextWidth(text);
+  }
+  // The bounding box of every pixel that is not white: left, top, right, bottom (inclusive).
+  TRect Ink() const {
+    const TBitmap& b = g.Bitmap();
+    TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width(); ++x) {
+        if (b.GetPixel(x, y) == clWhite) continue;
+        r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x), std::max(r.Bottom, y)};
+      }
+    }
+    return r;
+  }
+
+  TDrawGraph g;
+  CanvasLog log;
+};
+
+// ---------------------------------------------------------------------------------------------
+// DrawTitle
+
+TEST_F(Annotations, TitleAnchorsMapToTextAlignFlags) {
+  g.SetTitle("Title");
+  g.SetTitleX(200);
+  g.SetTitleY(100);
+  const struct {
+    TTextAlign align;
+    unsigned flags;
+  } cases[] = {
+      {dgtaTopLeft, 0},         {dgtaTopCentre, 6},         {dgtaTopRight, 2},
+      {dgtaBaselineLeft, 24},   {dgtaBaselineCentre, 30},   {dgtaBaselineRight, 26},
+      {dgtaBottomLeft, 8},      {dgtaBottomCentre, 14},     {dgtaBottomRight, 10},
+      {static_cast<TTextAlign>(-1), 0},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    g.SetTitleTextAlign(c.align);
+    g.DrawTitle();
+    const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(testing_support::CallText(texts[0]), "TextOut 200 100 Title");
+    EXPECT_EQ(texts[0].align, c.flags) << "align " << c.align;
+    EXPECT_EQ(g.Canvas().GetTextAlign(), 0u) << "the alignment is put back";
+  }
+}
+
+TEST_F(Annotations, ATitleAlignedBottomRightEndsAtItsAnchor) {
+  g.SetTitle("Quarterly");
+  g.SetTitleX(300);
+  g.SetTitleY(120);
+  g.SetTitleTextAlign(dgtaBottomRight);
+  g.SetTitleBGColor(kRed);
+  Prepare();
+  g.DrawTitle();
+  const int w = TextWidth(*g.TitleFont(), "Quarterly");
+  const int h = g.Canvas().TextHeight("Quarterly");
+  // The cell covers columns 300 - w .. 299 and rows 120 - h .. 119, no further.
+  EXPECT_EQ(Ink(), (TRect{300 - w, 120 - h, 299, 119}));
+  EXPECT_EQ(g.Bitmap().GetPixel(299, 119), kRed);
+  EXPECT_EQ(g.Bitmap().GetPixel(300 - w, 120 - h), kRed);
+}
+
+TEST_F(Annotations, TitleBackgroundAndBrushStyle) {
+  g.SetTitle("T");
+  g.SetTitleBGColor(0x00FFFF);
+  g.TitleFont()->Color = 0x800000;
+  for (bool transparent : {false, true}) {
+    log.clear();
+    g.SetTitleTransparent(transparent);
+    g.Canvas().Brush.SetStyle(TBrushStyle::bsClear);
+    g.DrawTitle();
+    const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].brush_clear, transparent);
+    EXPECT_EQ(texts[0].font_color, 0x800000);
+    if (!transparent) {
+      EXPECT_EQ(texts[0].brush, 0x00FFFF);
+    }
+    EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsClear) << "the brush style is put back";
+  }
+}
+
+TEST_F(Annotations, AnEmptyTitleDrawsNothing) {
+  g.DrawTitle();
+  EXPECT_TRUE(log.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// DrawTextItems
+
+TEST_F(Annotations, FreeTextsTurnByTheirAngleRoundedHalvesToEven) {
+  const struct {
+    float angle;
+    int escapement;
+  } cases[] = {
+      {0, 0}, {90, 900}, {45, 450}, {22.25f, 222}, {22.75f, 228}, {-22.25f, -222}, {360, 3600},
+  };
+  for (const auto& c : cases) g.AddText("t", 10, 20, c.angle);
+  g.DrawTextItems();
+  const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+  ASSERT_EQ(texts.size(), std::size(cases));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].escapement, cases[i].escapement) << "angle " << cases[i].angle;
+    EXPECT_EQ(testing_support::CallText(texts[i]), "TextOut 10 20 t");
+    EXPECT_EQ(texts[i].align, 0u);
+  }
+  EXPECT_EQ(g.Canvas().Font.Escapement, 0) << "the turned font lasts for its text only";
+}
+
+TEST_F(Annotations, AFreeTextAt90DegreesReadsUpwardFromItsAnchor) {
+  g.AddText("Upward", 100, 200, 90);
+  g.DrawTextItems();
+  const int w = TextWidth(*g.TextFont(), "Upward");
+  const int h = g.Canvas().TextHeight("Upward");
+  const TRect ink = Ink();
+  // The cell lies right of x (its top side faces left) and above y.
+  EXPECT_GE(ink.Left, 100);
+  EXPECT_LT(ink.Right, 100 + h);
+  EXPECT_LE(ink.Bottom, 200);
+  EXPECT_GE(ink.Top, 200 - w);
+  EXPECT_GT(ink.Bottom - ink.Top, 2 * (ink.Right - ink.Left)) << "taller than wide";
+}
+
+TEST_F(Annotations, AFreeTextAt45DegreesRisesToTheRight) {
+  g.AddText("Rising text", 100, 200, 45);
+  g.DrawTextItems();
+  const TBitmap& b = g.Bitmap();
+  const TRect ink = Ink();
+  auto row_of_column = [&](int x) {
+    for (int y = 0; y < b.Height(); ++y) {
+      if (b.GetPixel(x, y) != clWhite) return y;
+    }
+    return -1;
+  };
+  EXPECT_GE(ink.Left, 99);
+  EXPECT_LT(ink.Top, 200 - 20);
+  EXPECT_LT(row_of_column(ink.Right), row_of_column(ink.Left) - 20);
+}
+
+TEST_F(Annotations, FreeTextBackgroundIsTransparentByDefaultOrOpaque) {
+  g.AddText("a", 10, 10, 0);
+  g.SetTextBGColor(0x00FFFF);
+  g.TextFont()->Color = 0x800000;
+  g.DrawTextItems();
+  g.SetTextTransparent(false);
+  g.DrawTextItems();
+  const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(texts[0].brush_clear);
+  EXPECT_FALSE(texts[1].brush_clear);
+  EXPECT_EQ(texts[1].brush, 0x00FFFF);
+  EXPECT_EQ(texts[1].font_color, 0x800000);
+}
+
+TEST_F(Annotations, FreeTextsPutTheBrushStyleBackOnlyWhenThereAreAny) {
+  g.Canvas().Brush.SetStyle(TBrushStyle::bsSolid);
+  g.DrawTextItems();  // no items: the brush stays clear, as step one left it
+  EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsClear);
+  g.AddText("a", 1, 1, 0);
+  g.Canvas().Brush.SetStyle(TBrushStyle::bsSolid);
+  g.DrawTextItems();
+  EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsSolid);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DrawExtraLines
+
+TEST_F(Annotations, AnExtraLineThreePixelsWideAndDotted) {
+  g.AddExtraLine(10, 100, 200, 100, 3, TPenStyle::psDot, kRed);
+  Prepare();
+  g.DrawExtraLines();
+  EXPECT_EQ(Calls(log), (std::vector<std::string>{"MoveTo 10 100", "LineTo 200 100"}));
+  const CanvasOp line = Ops(log, CanvasOp::kLineTo)[0];
+  EXPECT_EQ(line.pen_width, 3);
+  EXPECT_EQ(line.pen_style, TPenStyle::psDot);
+  EXPECT_EQ(line.pen, kRed);
+  // Three rows wide, and red (a pen wider than one pixel draws solid, as classic wide pens do).
+  const TBitmap& b = g.Bitmap();
+  EXPECT_EQ(b.GetPixel(100, 98), clWhite);
+  EXPECT_EQ(b.GetPixel(100, 99), kRed);
+  EXPECT_EQ(b.GetPixel(100, 100), kRed);
+  EXPECT_EQ(b.GetPixel(100, 101), kRed);
+  EXPECT_EQ(b.GetPixel(100, 102), clWhite);
+}
+
+TEST_F(Annotations, ExtraLineStylesOutsideTheSevenCountAsSolid) {
+  const struct {
+    int ordinal;
+    TPenStyle used;
+  } cases[] = {
+      {0, TPenStyle::psSolid},      {1, TPenStyle::psDash},        {2, TPenStyle::psDot},
+      {3, TPenStyle::psDashDot},    {4, TPenStyle::psDashDotDot},  {5, TPenStyle::psClear},
+      {6, TPenStyle::psInsideFrame}, {7, TPenStyle::psSolid},      {-1, TPenStyle::psSolid},
+      {12, TPenStyle::psSolid},
+  };
+  for (const auto& c : cases) {
+    g.AddExtraLine(-5, -7, 50, 60, 1, static_cast<TPenStyle>(c.ordinal),
+                   static_cast<TColor>(0xFF000008u));
+  }
+  g.DrawExtraLines();
+  const std::vector<CanvasOp> lines = Ops(log, CanvasOp::kLineTo);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].pen_style, cases[i].used) << "ordinal " << cases[i].ordinal;
+    EXPECT_EQ(lines[i].pen, static_cast<TColor>(0xFF000008u));
+  }
+  EXPECT_EQ(Calls(log)[0], "MoveTo -5 -7");
+}
+
+TEST_F(Annotations, ExtraLinesPutThePenBack) {
+  g.AddExtraLine(0, 0, 10, 10, 4, TPenStyle::psDash, 0x00FF00);
+  g.AddExtraLine(0, 0, 10, 10, 0, TPenStyle::psSolid, 0x0000FF);
+  g.Canvas().Pen = TPen{0x123456, 2, TPenStyle::psDashDot};
+  g.DrawExtraLines();
+  EXPECT_EQ(g.Canvas().Pen.Color, 0x123456);
+  EXPECT_EQ(g.Canvas().Pen.Width, 2);
+  EXPECT_EQ(g.Canvas().Pen.Style, TPenStyle::psDashDot);
+}
+
+TEST_F(Annotations, ExtraLinesOfAnyThicknessOrPlaceDrawAndEnd) {
+  g.AddExtraLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, TPenStyle::psSolid, kRed);
+  g.AddExtraLine(-100000, 150, 100000, 150, 100000, TPenStyle::psDot, kRed);
+  g.AddExtraLine(5, 5, 5, 5, INT_MIN, TPenStyle::psDash, kRed);
+  g.DrawExtraLines();
+  EXPECT_EQ(Ops(log, CanvasOp::kLineTo).size(), 3u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// In the pipeline
+
+TEST(AnnotationsInAPie, TitleThenFreeTextsThenExtraLinesOnTop) {
+  TDrawGraph g;
+  CanvasLog log;
+  g.SetCanvasLog(&log);
+  g.SetShowLegend(false);
+  g.SetShowLabel(false);
+  g.SetShowNumbers(false);
+  g.AddData("a", 1, "FF0000");
+  g.SetTitle("Title");
+  g.AddText("free", 5, 6, 0);
+  g.AddExtraLine(1, 2, 3, 4, 1, TPenStyle::psSolid, 0);
+  TBitmap out;
+  g.GetGraph(out, dgtPie);
+  const std::vector<std::string> calls = Calls(log, {CanvasOp::kTextOut, CanvasOp::kMoveTo,
+                                                     CanvasOp::kLineTo});
+  EXPECT_EQ(calls, (std::vector<std::string>{"TextOut 0 0 Title", "TextOut 5 6 free",
+                                             "MoveTo 1 2", "LineTo 3 4"}));
+}
+
+}  // namespace
+}  // namespace pv
