@@ -4,7 +4,7 @@
 // Sizes and metrics follow the classic rules hosts lay text out by: a negative height is the
 // em height, a positive height the cell height; ascent and descent are the font's Windows
 // ascent and descent (OS/2 usWinAscent, usWinDescent) scaled to the em and rounded outward, the
-// way hinted extents come out; advances are the hinted advances in whole pixels.
+// way hinted extents come out; advances are the design advances rounded to whole pixels.
 //
 // FreeType and fontconfig state is process-wide and used under one mutex. Each font owns an
 // FT_Size of the shared FT_Face, so switching between sizes costs no re-hinting setup.
@@ -206,7 +206,9 @@ class FreeTypeFont final : public GlyphFont {
   int LoadAdvance(char32_t cp) const override {
     std::lock_guard lock(Library::Instance().mutex);
     if (!LoadLocked(cp)) return 0;
-    const int advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+    // The design advance rounded to whole pixels: the metric-compatible faces match the classic
+    // faces' design widths, while their own hinting can widen small sizes by pixels a glyph.
+    const int advance = static_cast<int>((face_->glyph->linearHoriAdvance + 0x8000) >> 16);
     return advance + (embolden_ ? 1 : 0);
   }
 

@@ -105,31 +105,6 @@ std::uint32_t TBitmap::MapColor(TColor color) const {
   return best;
 }
 
-void TBitmap::PutPixel(int x, int y, std::uint32_t value) {
-  std::uint8_t* row = ScanLine(y);
-  switch (format_) {
-    case TPixelFormat::pf4bit: {
-      std::uint8_t& b = row[x >> 1];
-      if (x & 1) {
-        b = static_cast<std::uint8_t>((b & 0xF0) | (value & 0x0F));
-      } else {
-        b = static_cast<std::uint8_t>((b & 0x0F) | ((value & 0x0F) << 4));
-      }
-      break;
-    }
-    case TPixelFormat::pf8bit:
-      row[x] = static_cast<std::uint8_t>(value);
-      break;
-    case TPixelFormat::pf24bit: {
-      std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-      p[0] = static_cast<std::uint8_t>(value >> 16);  // blue
-      p[1] = static_cast<std::uint8_t>(value >> 8);   // green
-      p[2] = static_cast<std::uint8_t>(value);        // red
-      break;
-    }
-  }
-}
-
 void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
   if (x0 >= x1) return;
   std::uint8_t* row = ScanLine(y);
