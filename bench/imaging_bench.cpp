@@ -96,13 +96,16 @@ TBitmap ChartPicture(TPixelFormat format) {
   return b;
 }
 
+// Smooth red and green, noisy blue: the compressed data run to many IDAT chunks.
 TBitmap LargeRgb() {
   TBitmap b;
   b.SetSize(8192, 8192);
+  std::uint32_t noise = 1;
   for (int y = 0; y < 8192; ++y) {
     std::uint8_t* p = b.ScanLine(y);
     for (int x = 0; x < 8192; ++x, p += 3) {
-      p[0] = static_cast<std::uint8_t>((x ^ y) & 0xFF);
+      noise = noise * 1664525u + 1013904223u;
+      p[0] = static_cast<std::uint8_t>(((x ^ y) & 0xF0) | (noise >> 28));
       p[1] = static_cast<std::uint8_t>(y >> 5);
       p[2] = static_cast<std::uint8_t>(x >> 5);
     }
