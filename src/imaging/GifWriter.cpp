@@ -183,48 +183,49 @@ class GifIndexer {
 // Variable-length LZW as GIF uses it: codes grow from minCodeSize + 1 bits up to 12, packed
 // least significant bit first into sub-blocks of at most 255 bytes. A clear code starts every
 // stream and follows whenever the table reaches 4096 codes.
+//
+// The string table maps (prefix code, next index) to a code. Up to 16 colours that is a direct
+// table of 4096 x 16 codes (cheap to clear, one load a pixel); beyond, an open-addressing hash
+// whose entries carry the generation they belong to, so clearing it costs nothing.
 class LzwEncoder {
  public:
   LzwEncoder(int minCodeSize, ByteSink& sink)
-      : sink_(sink), minCodeSize_(minCodeSize), clear_(1 << minCodeSize), hashKeys_(kSlots),
-        hashCodes_(kSlots), hashStamps_(kSlots, 0) {
+      : sink_(sink), minCodeSize_(minCodeSize), clear_(1 << minCodeSize),
+        direct_(minCodeSize <= 4) {
+    if (direct_) {
+      children_.assign(static_cast<std::size_t>(kMaxCodes) << minCodeSize, 0);
+    } else {
+      slots_.assign(kSlots, Slot{});
+    }
     out_.push_back(static_cast<std::uint8_t>(minCodeSize));
     Reset();
     Put(clear_);
   }
 
   void Add(const std::uint8_t* pixels, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    if (prefix_ < 0 && n > 0) prefix_ = pixels[i++];
+    for (; i < n; ++i) {
       const int k = pixels[i];
-      if (prefix_ < 0) {
-        prefix_ = k;
-        continue;
-      }
-      const auto key = static_cast<std::uint32_t>(prefix_ << 8 | k);
-      std::size_t slot = Hash(key);
-      bool found = false;
-      while (hashStamps_[slot] == stamp_) {
-        if (hashKeys_[slot] == key) {
-          found = true;
-          break;
+      if (direct_) {
+        std::uint16_t& child = children_[static_cast<std::size_t>(prefix_) << minCodeSize_ | k];
+        if (child != 0) {
+          prefix_ = child;
+          continue;
         }
-        slot = (slot + 1) & (kSlots - 1);
-      }
-      if (found) {
-        prefix_ = hashCodes_[slot];
-        continue;
-      }
-      Put(prefix_);
-      if (next_ < kMaxCodes) {
-        if (next_ == 1 << codeSize_) ++codeSize_;
-        hashKeys_[slot] = key;
-        hashCodes_[slot] = static_cast<std::uint16_t>(next_++);
-        hashStamps_[slot] = stamp_;
+        Emit(k, [&](int code) { child = static_cast<std::uint16_t>(code); });
       } else {
-        Put(clear_);
-        Reset();
+        const std::uint32_t tag = stamp_ << 20 | static_cast<std::uint32_t>(prefix_ << 8 | k);
+        std::size_t slot = (tag * 2654435761u) >> 19;  // 13 bits
+        while (slots_[slot].tag >> 20 == stamp_ && slots_[slot].tag != tag) {
+          slot = (slot + 1) & (kSlots - 1);
+        }
+        if (slots_[slot].tag == tag) {
+          prefix_ = slots_[slot].code;
+          continue;
+        }
+        Emit(k, [&](int code) { slots_[slot] = Slot{tag, static_cast<std::uint16_t>(code)}; });
       }
-      prefix_ = k;
     }
   }
 
@@ -245,13 +246,35 @@ class LzwEncoder {
  private:
   static constexpr int kMaxCodes = 4096;
   static constexpr std::size_t kSlots = 8192;
-  static std::size_t Hash(std::uint32_t key) { return (key * 2654435761u) >> 19; }  // 13 bits
+  struct Slot {
+    std::uint32_t tag = 0;  // generation << 20 | prefix << 8 | index; generation 0 is empty
+    std::uint16_t code = 0;
+  };
+
+  // The string prefix_ + k is new: write prefix_, give the string the next code (via `store`)
+  // or start a new table when it is full, and continue from k.
+  template <typename Store>
+  void Emit(int k, Store store) {
+    Put(prefix_);
+    if (next_ < kMaxCodes) {
+      if (next_ == 1 << codeSize_) ++codeSize_;
+      store(next_++);
+    } else {
+      Put(clear_);
+      Reset();
+    }
+    prefix_ = k;
+  }
 
   void Reset() {
     next_ = clear_ + 2;
     codeSize_ = minCodeSize_ + 1;
-    if (++stamp_ == 0) {  // the stamps wrapped: forget every entry the slow way
-      std::fill(hashStamps_.begin(), hashStamps_.end(), 0);
+    if (direct_) {
+      if (stamp_++ != 0) std::fill(children_.begin(), children_.end(), 0);
+      return;
+    }
+    if (++stamp_ == 1u << 12) {  // generations used up: empty the table the slow way
+      std::fill(slots_.begin(), slots_.end(), Slot{});
       stamp_ = 1;
     }
   }
@@ -285,6 +308,7 @@ class LzwEncoder {
   ByteSink& sink_;
   int minCodeSize_;
   int clear_;
+  bool direct_;
   int next_ = 0;
   int codeSize_ = 0;
   int prefix_ = -1;
@@ -293,9 +317,8 @@ class LzwEncoder {
   std::array<std::uint8_t, 255> block_{};
   int blockSize_ = 0;
   std::vector<std::uint8_t> out_;
-  std::vector<std::uint32_t> hashKeys_;
-  std::vector<std::uint16_t> hashCodes_;
-  std::vector<std::uint32_t> hashStamps_;
+  std::vector<std::uint16_t> children_;
+  std::vector<Slot> slots_;
   std::uint32_t stamp_ = 0;
 };
 
