@@ -12,7 +12,7 @@
 // transparency calls for it), IDAT chunks of at most 512000 bytes, IEND. Palette and grey rows
 // go out unfiltered, RGB rows with the Paeth filter, all through one zlib stream at zlib's
 // default level. A palette whose entries are the grey levels of their index makes a greyscale
-// image. Rows are filtered and compressed as they are read, so the encoder needs only two
+// image. Rows are filtered and compressed as they are read, so the encoder needs only a few
 // rows, zlib's state and one IDAT's worth of compressed bytes besides the bitmap.
 //
 // An image without pixels (PNG needs at least 1 x 1) raises EImageError (EmptyImage).
