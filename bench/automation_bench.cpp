@@ -86,8 +86,8 @@ void BM_InvokeGetColour(benchmark::State& state) {
 BENCHMARK(BM_InvokeGetColour);
 
 constexpr std::array<std::string_view, 8> kNames = {
-    "ShowGrid", "showgrid", "AddData", "LineGraphTextTransparent",
-    "DrawGraph", "TITLE", "BGColor", "DrawTextBiDiModeFlagsReadingOnly"};
+    "ShowGrid",  "showgrid", "AddData", "LineGraphTextTransparent",
+    "DrawGraph", "TITLE",    "BGColor", "DrawTextBiDiModeFlagsReadingOnly"};
 
 void BM_NameLookup(benchmark::State& state) {
   std::size_t i = 0;

@@ -45,7 +45,9 @@ namespace {
 
 using namespace idl;
 
-[[noreturn]] void ThrowMemberNotFound() { throw EOleError(kDispE_MemberNotFound, "Member not found."); }
+[[noreturn]] void ThrowMemberNotFound() {
+  throw EOleError(kDispE_MemberNotFound, "Member not found.");
+}
 [[noreturn]] void ThrowBadParamCount() {
   throw EOleError(kDispE_BadParamCount, "Invalid number of parameters.");
 }
@@ -63,19 +65,32 @@ struct IdlScalar {
   static TVariant To(Value v) { return TVariant(v); }
 };
 
-template <> struct Idl<long> : IdlScalar<std::int32_t, VariantToI4> {};
-template <> struct Idl<short> : IdlScalar<std::int16_t, VariantToI2> {};
-template <> struct Idl<float> : IdlScalar<float, VariantToR4> {};
-template <> struct Idl<double> : IdlScalar<double, VariantToR8> {};
-template <> struct Idl<VARIANT_BOOL> : IdlScalar<bool, VariantToBool> {};
-template <> struct Idl<TxGraphType> : Idl<long> {};
-template <> struct Idl<TxPenStyle> : Idl<long> {};
-template <> struct Idl<TxPointStyle> : Idl<long> {};
-template <> struct Idl<TxHelpType> : Idl<long> {};
-template <> struct Idl<TxImageType> : Idl<long> {};
-template <> struct Idl<TxTextAlign> : Idl<long> {};
-template <> struct Idl<TxDateTimeFormat> : Idl<long> {};
-template <> struct Idl<TxStackedTextAlign> : Idl<long> {};
+template <>
+struct Idl<long> : IdlScalar<std::int32_t, VariantToI4> {};
+template <>
+struct Idl<short> : IdlScalar<std::int16_t, VariantToI2> {};
+template <>
+struct Idl<float> : IdlScalar<float, VariantToR4> {};
+template <>
+struct Idl<double> : IdlScalar<double, VariantToR8> {};
+template <>
+struct Idl<VARIANT_BOOL> : IdlScalar<bool, VariantToBool> {};
+template <>
+struct Idl<TxGraphType> : Idl<long> {};
+template <>
+struct Idl<TxPenStyle> : Idl<long> {};
+template <>
+struct Idl<TxPointStyle> : Idl<long> {};
+template <>
+struct Idl<TxHelpType> : Idl<long> {};
+template <>
+struct Idl<TxImageType> : Idl<long> {};
+template <>
+struct Idl<TxTextAlign> : Idl<long> {};
+template <>
+struct Idl<TxDateTimeFormat> : Idl<long> {};
+template <>
+struct Idl<TxStackedTextAlign> : Idl<long> {};
 
 template <>
 struct Idl<BSTR> {
@@ -99,8 +114,10 @@ struct IdlObject {
   static Value From(const TVariant& v) { return v.Object(); }
   static TVariant To(Value v) { return TVariant(std::move(v)); }
 };
-template <> struct Idl<IFontDisp> : IdlObject {};
-template <> struct Idl<IPictureDisp> : IdlObject {};
+template <>
+struct Idl<IFontDisp> : IdlObject {};
+template <>
+struct Idl<IPictureDisp> : IdlObject {};
 
 template <>
 struct Idl<VARIANT> {
@@ -251,8 +268,8 @@ void CallWith(TPlotvane& self, [[maybe_unused]] std::span<const TVariant> args, 
     (target.*Fn)(ToControl<Conv, std::decay_t<std::tuple_element_t<I, Args>>>(
         std::get<I>(std::move(values)))...);
   } else {
-    result = Idl<R>::To(FromControl<Conv, typename Idl<R>::Value>((target.*Fn)(
-        ToControl<Conv, std::decay_t<std::tuple_element_t<I, Args>>>(
+    result = Idl<R>::To(FromControl<Conv, typename Idl<R>::Value>(
+        (target.*Fn)(ToControl<Conv, std::decay_t<std::tuple_element_t<I, Args>>>(
             std::get<I>(std::move(values)))...)));
   }
 }
@@ -292,10 +309,10 @@ constexpr THandlers Bind() {
 #define PV_TARGET_CLASS_Ctl TpvGraphControl
 #define PV_TARGET_CLASS_Own TPlotvane
 #define PV_P(Type, Name) , Type
-#define PV_X(Dispid, Name, Kind, Flags, Type, Conv, Target, Member, Help, Params)              \
-  Bind<Flags, MemberKind::Kind, Conv, Type, &PV_TARGET_CLASS_##Target::Member,                 \
-       decltype([](auto& target, auto&& value) {                                               \
-         target.Set##Member(std::forward<decltype(value)>(value));                             \
+#define PV_X(Dispid, Name, Kind, Flags, Type, Conv, Target, Member, Help, Params) \
+  Bind<Flags, MemberKind::Kind, Conv, Type, &PV_TARGET_CLASS_##Target::Member,    \
+       decltype([](auto& target, auto&& value) {                                  \
+         target.Set##Member(std::forward<decltype(value)>(value));                \
        }) Params>(),
 
 const THandlers kHandlers[] = {PV_IPLOTVANE_MEMBERS(PV_X)};
@@ -381,7 +398,9 @@ HResult TPlotvane::Invoke(DispId id, InvokeKind kind, std::span<const TVariant> 
   }
 }
 
-void TPlotvane::AboutBox() { control_->Host().AboutBox("About Plotvane", "Plotvane 2.0\n64 bit"); }
+void TPlotvane::AboutBox() {
+  control_->Host().AboutBox("About Plotvane", "Plotvane 2.0\n64 bit");
+}
 
 std::shared_ptr<IAutoObject> TPlotvane::Picture() {
   const TBitmapHandle handle = control_->BMPHandle();
@@ -407,12 +426,12 @@ void TPlotvane::CopyFont(TFont& role, const std::shared_ptr<IAutoObject>& source
   role.Style = from.Style;
 }
 
-#define PV_X(FontProperty, ColourProperty)                                             \
-  std::shared_ptr<IAutoObject> TPlotvane::FontProperty() {                             \
-    return FontObject(control_->FontProperty());                                       \
-  }                                                                                    \
-  void TPlotvane::Set##FontProperty(const std::shared_ptr<IAutoObject>& font) {        \
-    CopyFont(control_->FontProperty(), font);                                          \
+#define PV_X(FontProperty, ColourProperty)                                      \
+  std::shared_ptr<IAutoObject> TPlotvane::FontProperty() {                      \
+    return FontObject(control_->FontProperty());                                \
+  }                                                                             \
+  void TPlotvane::Set##FontProperty(const std::shared_ptr<IAutoObject>& font) { \
+    CopyFont(control_->FontProperty(), font);                                   \
   }
 PV_AUTOMATION_FONTS(PV_X)
 #undef PV_X
@@ -426,7 +445,9 @@ bool TPlotvane::Advise(TEventSink sink) {
   return true;
 }
 
-void TPlotvane::Unadvise() { sink_ = nullptr; }
+void TPlotvane::Unadvise() {
+  sink_ = nullptr;
+}
 
 void TPlotvane::Fire(DispId event, std::span<const TVariant> args) {
   if (!sink_) return;
@@ -439,16 +460,17 @@ void TPlotvane::HookEvents() {
   control_->OnMouseMove = [this](TpvGraphControl&, TShiftState shift, int x, int y, double gx,
                                  double gy, TColor colour) {
     if (!sink_) return;
-    const TVariant args[] = {ShiftBits(shift),        x, y, static_cast<float>(gx),
-                             static_cast<float>(gy), TOleColor{colour}};
+    const TVariant args[] = {ShiftBits(shift), x, y, static_cast<float>(gx), static_cast<float>(gy),
+                             TOleColor{colour}};
     Fire(evOnMouseMove, args);
   };
   const auto button = [this](DispId event) {
     return [this, event](TpvGraphControl&, TMouseButton b, TShiftState shift, int x, int y,
                          double gx, double gy, TColor colour) {
       if (!sink_) return;
-      const TVariant args[] = {ButtonBits(b), ShiftBits(shift),       x, y,
-                               static_cast<float>(gx), static_cast<float>(gy), TOleColor{colour}};
+      const TVariant args[] = {
+          ButtonBits(b),          ShiftBits(shift), x, y, static_cast<float>(gx),
+          static_cast<float>(gy), TOleColor{colour}};
       Fire(event, args);
     };
   };
@@ -517,7 +539,9 @@ void SetStyleBit(TFont& font, std::uint8_t bit, bool on) {
 
 }  // namespace
 
-double TFontObject::Size() const { return font_->Size(); }
+double TFontObject::Size() const {
+  return font_->Size();
+}
 
 void TFontObject::SetSize(double points) {
   if (!std::isfinite(points) || points <= 0 || points > 32767) {
@@ -581,7 +605,9 @@ TPictureObject::TPictureObject(TBitmapHandle handle) : handle_(handle) {
   }
 }
 
-TPictureObject::~TPictureObject() { DeleteBitmapHandle(handle_); }
+TPictureObject::~TPictureObject() {
+  DeleteBitmapHandle(handle_);
+}
 
 HResult TPictureObject::GetIDOfName(std::string_view name, DispId& id) const {
   return FindObjectMember(kPictureMembers, name, id);

@@ -36,13 +36,13 @@
 namespace pv {
 
 // The seven text roles: X(FontProperty, ColourProperty).
-#define PV_AUTOMATION_FONTS(X)                  \
-  X(LabelFont, LabelColor)                      \
-  X(LegendFont, LegendColor)                    \
-  X(TitleFont, TitleColor)                      \
-  X(AxisTextFont, AxisTextColor)                \
-  X(TextFont, TextColor)                        \
-  X(LineGraphTextFont, LineGraphTextColor)      \
+#define PV_AUTOMATION_FONTS(X)             \
+  X(LabelFont, LabelColor)                 \
+  X(LegendFont, LegendColor)               \
+  X(TitleFont, TitleColor)                 \
+  X(AxisTextFont, AxisTextColor)           \
+  X(TextFont, TextColor)                   \
+  X(LineGraphTextFont, LineGraphTextColor) \
   X(StackedTextFont, StackedTextColor)
 
 // The message of every failed call comes from here: the automation error for the exception
@@ -138,16 +138,24 @@ class TPlotvane final : public IAutoObject {
   // A picture object holding a new bitmap handle of the current graph.
   std::shared_ptr<IAutoObject> Picture();
 
-#define PV_X(FontProperty, ColourProperty)                                \
-  std::shared_ptr<IAutoObject> FontProperty();                            \
-  void Set##FontProperty(const std::shared_ptr<IAutoObject>& font);       \
-  TColor ColourProperty() const { return control_->FontProperty().Color; } \
-  void Set##ColourProperty(TColor value) { control_->FontProperty().Color = value; }
+#define PV_X(FontProperty, ColourProperty)                          \
+  std::shared_ptr<IAutoObject> FontProperty();                      \
+  void Set##FontProperty(const std::shared_ptr<IAutoObject>& font); \
+  TColor ColourProperty() const {                                   \
+    return control_->FontProperty().Color;                          \
+  }                                                                 \
+  void Set##ColourProperty(TColor value) {                          \
+    control_->FontProperty().Color = value;                         \
+  }
   PV_AUTOMATION_FONTS(PV_X)
 #undef PV_X
 
-  TpvGraphControl& Control() { return *control_; }
-  const TpvGraphControl& Control() const { return *control_; }
+  TpvGraphControl& Control() {
+    return *control_;
+  }
+  const TpvGraphControl& Control() const {
+    return *control_;
+  }
 
  private:
   void HookEvents();

@@ -42,8 +42,12 @@ constexpr TIdlTypeRow kIdlTypes[] = {
 static_assert(std::size(kIdlTypes) == static_cast<std::size_t>(IdlType::TxStackedTextAlign) + 1);
 }  // namespace
 
-std::string_view IdlTypeName(IdlType type) { return kIdlTypes[static_cast<std::size_t>(type)].name; }
-VarType IdlVarType(IdlType type) { return kIdlTypes[static_cast<std::size_t>(type)].variant; }
+std::string_view IdlTypeName(IdlType type) {
+  return kIdlTypes[static_cast<std::size_t>(type)].name;
+}
+VarType IdlVarType(IdlType type) {
+  return kIdlTypes[static_cast<std::size_t>(type)].variant;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The member table against the engine's settings rows: every setting the control forwards is
@@ -52,11 +56,13 @@ VarType IdlVarType(IdlType type) { return kIdlTypes[static_cast<std::size_t>(typ
 
 namespace {
 
-constexpr const TMemberInfo* FindMemberConst(std::string_view name) {
-  for (const TMemberInfo& m : kIPlotvaneMembers) {
-    if (m.Name == name) return &m;
+// By index rather than pointer: the sanitizers' null checks are not constant expressions.
+constexpr std::size_t kNoMember = std::size(kIPlotvaneMembers);
+constexpr std::size_t FindMemberConst(std::string_view name) {
+  for (std::size_t i = 0; i < kNoMember; ++i) {
+    if (kIPlotvaneMembers[i].Name == name) return i;
   }
-  return nullptr;
+  return kNoMember;
 }
 
 // The engine rows the control publishes under another name.
@@ -70,16 +76,20 @@ constexpr std::string_view PublishedName(std::string_view setting) {
 
 constexpr bool EverySettingPublished() {
   for (const SettingInfo& s : kSettingInfo) {
-    const TMemberInfo* m = FindMemberConst(PublishedName(s.name));
-    if (m == nullptr || m->IsMethod() || m->ReadOnly()) return false;
+    const std::size_t i = FindMemberConst(PublishedName(s.name));
+    if (i == kNoMember || kIPlotvaneMembers[i].IsMethod() || kIPlotvaneMembers[i].ReadOnly()) {
+      return false;
+    }
   }
   return true;
 }
 
 constexpr bool EveryReadbackPublished() {
   for (const SettingInfo& s : kReadbackInfo) {
-    const TMemberInfo* m = FindMemberConst(s.name);
-    if (m == nullptr || !m->ReadOnly() || !m->Hidden() || !m->NonBrowsable()) return false;
+    const std::size_t i = FindMemberConst(s.name);
+    if (i == kNoMember) return false;
+    const TMemberInfo& m = kIPlotvaneMembers[i];
+    if (!m.ReadOnly() || !m.Hidden() || !m.NonBrowsable()) return false;
   }
   return true;
 }
@@ -89,8 +99,8 @@ constexpr bool EveryFontPublished() {
   for (const TMemberInfo& m : kIPlotvaneMembers) fonts += m.Conversion == cvFont ? 1 : 0;
   if (fonts != std::size(kFontNames)) return false;
   for (std::string_view f : kFontNames) {
-    const TMemberInfo* m = FindMemberConst(PublishedName(f));
-    if (m == nullptr || m->Conversion != cvFont) return false;
+    const std::size_t i = FindMemberConst(PublishedName(f));
+    if (i == kNoMember || kIPlotvaneMembers[i].Conversion != cvFont) return false;
   }
   return true;
 }
@@ -100,8 +110,8 @@ constexpr bool WordRuleOnWordSettings() {
     bool word = m.Name == "JpegQuality";
     for (const SettingInfo& s : kSettingInfo) {
       // The control keeps Width and Height as window sizes of its own.
-      if (PublishedName(s.name) == m.Name && s.type == SettingType::stWord &&
-          m.Name != "Width" && m.Name != "Height") {
+      if (PublishedName(s.name) == m.Name && s.type == SettingType::stWord && m.Name != "Width" &&
+          m.Name != "Height") {
         word = true;
       }
     }
@@ -146,14 +156,16 @@ static_assert(SameValues(kTypeLibEnums[5].Values,
                           dgtaBaselineCentre, dgtaBaselineRight, dgtaBottomLeft, dgtaBottomCentre,
                           dgtaBottomRight}));
 static_assert(SameValues(kTypeLibEnums[6].Values, {dtDateTime, dtDate, dtTime}));
-static_assert(SameValues(kTypeLibEnums[7].Values, {dgstCentreH, dgstCentreV, dgstLeftH, dgstLeftV,
-                                                   dgstRightH, dgstRightV}));
+static_assert(SameValues(kTypeLibEnums[7].Values,
+                         {dgstCentreH, dgstCentreV, dgstLeftH, dgstLeftV, dgstRightH, dgstRightV}));
 
 // ---------------------------------------------------------------------------------------------
 // The name index: open addressing over a power-of-two table at most a quarter full, hashed on
 // the names folded to lower case, so a lookup is one hash and usually one comparison.
 
-constexpr char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char Fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -263,9 +275,15 @@ const TDispIdIndex& DispIdIndex() {
 // ---------------------------------------------------------------------------------------------
 // Lookups.
 
-std::span<const TMemberInfo> IPlotvaneMembers() { return kIPlotvaneMembers; }
-std::span<const TEventInfo> IPlotvaneEvents() { return kIPlotvaneEvents; }
-std::span<const TEnumInfo> TypeLibEnums() { return kTypeLibEnums; }
+std::span<const TMemberInfo> IPlotvaneMembers() {
+  return kIPlotvaneMembers;
+}
+std::span<const TEventInfo> IPlotvaneEvents() {
+  return kIPlotvaneEvents;
+}
+std::span<const TEnumInfo> TypeLibEnums() {
+  return kTypeLibEnums;
+}
 
 std::span<const TFunctionEntry> IPlotvaneFunctionTable() {
   static const std::vector<TFunctionEntry> table = [] {

@@ -50,8 +50,24 @@ inline constexpr TTypeLibIdentity kTypeLib{};
 // are the C++ keywords, the others are tag types here.
 
 enum class IdlType : std::uint8_t {
-  Void, Long, Short, Float, Double, VariantBool, Bstr, OleColor, FontDisp, PictureDisp, Variant,
-  TxGraphType, TxPenStyle, TxPointStyle, TxHelpType, TxImageType, TxTextAlign, TxDateTimeFormat,
+  Void,
+  Long,
+  Short,
+  Float,
+  Double,
+  VariantBool,
+  Bstr,
+  OleColor,
+  FontDisp,
+  PictureDisp,
+  Variant,
+  TxGraphType,
+  TxPenStyle,
+  TxPointStyle,
+  TxHelpType,
+  TxImageType,
+  TxTextAlign,
+  TxDateTimeFormat,
   TxStackedTextAlign,
 };
 // The IDL spelling ("long", "VARIANT_BOOL", "IFontDisp*", "TxGraphType").
@@ -75,9 +91,13 @@ struct TxTextAlign {};
 struct TxDateTimeFormat {};
 struct TxStackedTextAlign {};
 
-template <typename T> struct TypeId;
-#define PV_IDL_TYPE_ID(Tag, Id) \
-  template <> struct TypeId<Tag> { static constexpr IdlType value = IdlType::Id; };
+template <typename T>
+struct TypeId;
+#define PV_IDL_TYPE_ID(Tag, Id)                   \
+  template <>                                     \
+  struct TypeId<Tag> {                            \
+    static constexpr IdlType value = IdlType::Id; \
+  };
 PV_IDL_TYPE_ID(void, Void)
 PV_IDL_TYPE_ID(long, Long)
 PV_IDL_TYPE_ID(short, Short)
@@ -342,21 +362,21 @@ struct TEnumInfo {
 };
 
 namespace typelib_detail {
-inline constexpr TEnumValue kGraphType[] = {{"dgtPie", 0}, {"dgtVBar", 1}, {"dgtHBar", 2},
-                                            {"dgtLine", 3}, {"dgtVStackedBar", 4},
-                                            {"dgtHStackedBar", 5}};
+inline constexpr TEnumValue kGraphType[] = {{"dgtPie", 0},         {"dgtVBar", 1},
+                                            {"dgtHBar", 2},        {"dgtLine", 3},
+                                            {"dgtVStackedBar", 4}, {"dgtHStackedBar", 5}};
 inline constexpr TEnumValue kPenStyle[] = {{"gsSolid", 0}, {"gsDot", 1}, {"gsDash", 2}};
-inline constexpr TEnumValue kPointStyle[] = {{"dgpsNone", 0}, {"dgpsDot", 1}, {"dgpsCircle", 2},
-                                             {"dgpsDCross", 3}, {"dgpsVCross", 4}};
+inline constexpr TEnumValue kPointStyle[] = {
+    {"dgpsNone", 0}, {"dgpsDot", 1}, {"dgpsCircle", 2}, {"dgpsDCross", 3}, {"dgpsVCross", 4}};
 inline constexpr TEnumValue kHelpType[] = {{"htKeyword", 0}, {"htContext", 1}};
-inline constexpr TEnumValue kImageType[] = {{"vgitBMP", 0}, {"vgitGIF", 1}, {"vgitJPG", 2},
-                                            {"vgitPNG", 3}, {"vgitPCX", 4}};
+inline constexpr TEnumValue kImageType[] = {
+    {"vgitBMP", 0}, {"vgitGIF", 1}, {"vgitJPG", 2}, {"vgitPNG", 3}, {"vgitPCX", 4}};
 inline constexpr TEnumValue kTextAlign[] = {
     {"vgtaTopLeft", 0},      {"vgtaTopCentre", 1},      {"vgtaTopRight", 2},
     {"vgtaBaselineLeft", 3}, {"vgtaBaselineCentre", 4}, {"vgtaBaselineRight", 5},
     {"vgtaBottomLeft", 6},   {"vgtaBottomCentre", 7},   {"vgtaBottomRight", 8}};
-inline constexpr TEnumValue kDateTimeFormat[] = {{"vgdtDateTime", 0}, {"vgdtDate", 1},
-                                                 {"vgdtTime", 2}};
+inline constexpr TEnumValue kDateTimeFormat[] = {
+    {"vgdtDateTime", 0}, {"vgdtDate", 1}, {"vgdtTime", 2}};
 inline constexpr TEnumValue kStackedTextAlign[] = {{"dgstCentreH", 0}, {"dgstCentreV", 1},
                                                    {"dgstLeftH", 2},   {"dgstLeftV", 3},
                                                    {"dgstRightH", 4},  {"dgstRightV", 5}};
@@ -419,16 +439,16 @@ PV_IPLOTVANE_MEMBERS(PV_X)
 #undef PV_P
 
 inline constexpr TMemberInfo kIPlotvaneMembers[] = {
-#define PV_X(Dispid, Name, Kind, Flags, Type, Conv, Target, Member, Help, Params)             \
-  {Dispid,                                                                                    \
-   #Name,                                                                                     \
-   MemberKind::Kind,                                                                          \
-   static_cast<std::uint8_t>(Flags),                                                          \
-   TypeId<Type>::value,                                                                       \
-   Conv,                                                                                      \
-   MemberTarget::Target,                                                                      \
-   #Member,                                                                                   \
-   Help,                                                                                      \
+#define PV_X(Dispid, Name, Kind, Flags, Type, Conv, Target, Member, Help, Params) \
+  {Dispid,                                                                        \
+   #Name,                                                                         \
+   MemberKind::Kind,                                                              \
+   static_cast<std::uint8_t>(Flags),                                              \
+   TypeId<Type>::value,                                                           \
+   Conv,                                                                          \
+   MemberTarget::Target,                                                          \
+   #Member,                                                                       \
+   Help,                                                                          \
    std::span<const TParamInfo>(kParams_##Name, std::size(kParams_##Name) - 1)},
     PV_IPLOTVANE_MEMBERS(PV_X)
 #undef PV_X
@@ -457,8 +477,8 @@ inline constexpr TParamInfo kMoveParams[] = {
     {"ShiftState", IdlType::Long}, {"PixelX", IdlType::Long},  {"PixelY", IdlType::Long},
     {"GraphX", IdlType::Float},    {"GraphY", IdlType::Float}, {"PixelColour", IdlType::OleColor}};
 inline constexpr TParamInfo kButtonParams[] = {
-    {"Button", IdlType::Long},  {"ShiftState", IdlType::Long}, {"PixelX", IdlType::Long},
-    {"PixelY", IdlType::Long},  {"GraphX", IdlType::Float},    {"GraphY", IdlType::Float},
+    {"Button", IdlType::Long},         {"ShiftState", IdlType::Long}, {"PixelX", IdlType::Long},
+    {"PixelY", IdlType::Long},         {"GraphX", IdlType::Float},    {"GraphY", IdlType::Float},
     {"PixelColour", IdlType::OleColor}};
 }  // namespace typelib_detail
 
@@ -506,7 +526,6 @@ const TMemberInfo* FindMemberByDispId(DispId id);
 
 // Any enumeration value of the type library by name ("dgtPie", "vgitPNG", "gsDot"); `owner`
 // receives its enumeration when given.
-std::optional<std::int32_t> FindEnumValue(std::string_view name,
-                                          const TEnumInfo** owner = nullptr);
+std::optional<std::int32_t> FindEnumValue(std::string_view name, const TEnumInfo** owner = nullptr);
 
 }  // namespace pv

@@ -15,12 +15,17 @@ namespace pv {
 
 std::string_view VarTypeName(VarType type) {
   static constexpr std::array<std::string_view, 10> kNames = {
-      "Empty", "Boolean", "Integer", "Long", "Single", "Double", "String", "Color", "Byte()", "Object"};
+      "Empty",  "Boolean", "Integer", "Long",   "Single",
+      "Double", "String",  "Color",   "Byte()", "Object"};
   return kNames[static_cast<std::size_t>(type)];
 }
 
-void ThrowTypeMismatch() { throw EOleError(kDispE_TypeMismatch, "Type mismatch."); }
-void ThrowOverflow() { throw EOleError(kDispE_Overflow, "Overflow."); }
+void ThrowTypeMismatch() {
+  throw EOleError(kDispE_TypeMismatch, "Type mismatch.");
+}
+void ThrowOverflow() {
+  throw EOleError(kDispE_Overflow, "Overflow.");
+}
 
 namespace {
 
@@ -28,7 +33,9 @@ namespace {
 // Reading numbers out of texts: blanks around the number are allowed, as are a leading "+" and
 // the "&H" hexadecimal form scripts write. Anything else left over makes the text no number.
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -217,7 +224,11 @@ std::string ShortestText(F value) {
 }
 }  // namespace
 
-std::string NumberToText(double value) { return ShortestText(value); }
-std::string NumberToText(float value) { return ShortestText(value); }
+std::string NumberToText(double value) {
+  return ShortestText(value);
+}
+std::string NumberToText(float value) {
+  return ShortestText(value);
+}
 
 }  // namespace pv

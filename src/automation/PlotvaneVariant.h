@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -121,6 +122,9 @@ class TVariant {
   TVariant(TOleColor v) : value_(v) {}
   TVariant(TByteArray v) : value_(std::move(v)) {}
   TVariant(std::shared_ptr<IAutoObject> v) : value_(std::move(v)) {}
+  template <typename T>
+    requires std::is_base_of_v<IAutoObject, T>
+  TVariant(std::shared_ptr<T> v) : value_(std::shared_ptr<IAutoObject>(std::move(v))) {}
 
   VarType Type() const { return static_cast<VarType>(value_.index()); }
   bool IsEmpty() const { return value_.index() == 0; }
@@ -142,9 +146,7 @@ class TVariant {
   const std::string& String() const { return Get<std::string>(); }
   TOleColor Color() const { return Get<TOleColor>(); }
   const TByteArray& Bytes() const { return Get<TByteArray>(); }
-  const std::shared_ptr<IAutoObject>& Object() const {
-    return Get<std::shared_ptr<IAutoObject>>();
-  }
+  const std::shared_ptr<IAutoObject>& Object() const { return Get<std::shared_ptr<IAutoObject>>(); }
 
   template <typename T>
   const T* If() const {

@@ -20,12 +20,20 @@ TEST(AutomationConversions, SixteenBitSettingsKeepTheLowBits) {
     std::int32_t read;
   };
   const Case cases[] = {
-      {"OriginX", -1, 65535},   {"MaxX", 70000, 4464},      {"CenterX", 65536, 0},
-      {"LegendY", 123, 123},    {"YAxisNegative", -2, 65534}, {"PointSize", 65535, 65535},
+      {"OriginX", -1, 65535},
+      {"MaxX", 70000, 4464},
+      {"CenterX", 65536, 0},
+      {"LegendY", 123, 123},
+      {"YAxisNegative", -2, 65534},
+      {"PointSize", 65535, 65535},
       // JpegQuality keeps its low 16 bits too, and then the control caps it at 100.
-      {"JpegQuality", 70000, 100}, {"JpegQuality", 65636, 100}, {"JpegQuality", 65586, 50},
+      {"JpegQuality", 70000, 100},
+      {"JpegQuality", 65636, 100},
+      {"JpegQuality", 65586, 50},
       // Plain 32-bit settings are unchanged.
-      {"Decimals", 70000, 70000}, {"BarWidth", -1, -1},       {"Width", 70000, 70000},
+      {"Decimals", 70000, 70000},
+      {"BarWidth", -1, -1},
+      {"Width", 70000, 70000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.member) + " = " + std::to_string(c.put));
@@ -44,7 +52,7 @@ TEST(AutomationConversions, PenStylesMapBothWays) {
     std::int32_t read;
   };
   const Case cases[] = {
-      {0, TPenStyle::psSolid, 0}, {1, TPenStyle::psDot, 1}, {2, TPenStyle::psDash, 2},
+      {0, TPenStyle::psSolid, 0}, {1, TPenStyle::psDot, 1},    {2, TPenStyle::psDash, 2},
       {7, TPenStyle::psSolid, 0}, {-1, TPenStyle::psSolid, 0},
   };
   for (const Case& c : cases) {
@@ -201,9 +209,8 @@ TEST(AutomationConversions, BinDataSendsOneToFourAndBmpOtherwise) {
     std::int32_t type;
     std::string_view magic;
   };
-  const Case cases[] = {{0, "BM"},           {7, "BM"},     {-1, "BM"},
-                        {1, "GIF8"},         {2, "\xFF\xD8"}, {3, "\x89PNG"},
-                        {4, "\x0A\x05\x01"}};
+  const Case cases[] = {{0, "BM"},       {7, "BM"},      {-1, "BM"},         {1, "GIF8"},
+                        {2, "\xFF\xD8"}, {3, "\x89PNG"}, {4, "\x0A\x05\x01"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const TVariant v = d.Get("BinData", {c.type});

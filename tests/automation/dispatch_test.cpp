@@ -72,8 +72,8 @@ TEST(AutomationErrors, LookupCodes) {
   };
   const Case cases[] = {
       {1, InvokeKind::Method, {"a", 1.0}, static_cast<HResult>(0x8002000Eu)},  // AddData, 2 of 3
-      {9, InvokeKind::Method, {1}, kDispE_BadParamCount},                       // ClearData
-      {89, InvokeKind::PropertyGet, {}, kDispE_BadParamCount},                  // BinData
+      {9, InvokeKind::Method, {1}, kDispE_BadParamCount},                      // ClearData
+      {89, InvokeKind::PropertyGet, {}, kDispE_BadParamCount},                 // BinData
       {15, InvokeKind::PropertyPut, {}, kDispE_BadParamCount},
       {15, InvokeKind::PropertyGet, {1}, kDispE_BadParamCount},
       {133, InvokeKind::Method, {}, static_cast<HResult>(0x80020003u)},  // no such dispid
@@ -142,7 +142,8 @@ TEST(AutomationMembers, WindowMembersOnAHeadlessHost) {
   EXPECT_EQ(d.Get("HelpType").I4(), htKeyword);
   EXPECT_FALSE(d.Get("AlignDisabled").Bool());
   EXPECT_EQ(d.Get("VisibleDockClientCount").I4(), 0);
-  for (std::string_view query : {"IsRightToLeft", "UseRightToLeftReading", "UseRightToLeftScrollBar"}) {
+  for (std::string_view query :
+       {"IsRightToLeft", "UseRightToLeftReading", "UseRightToLeftScrollBar"}) {
     EXPECT_FALSE(d.Call(query).Bool()) << query;
   }
   EXPECT_EQ(d.Call("DrawTextBiDiModeFlagsReadingOnly").I4(), 0);

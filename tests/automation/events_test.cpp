@@ -53,8 +53,12 @@ TEST_F(EventsTest, ShiftBitsAndButtons) {
     TShiftState keys;
     std::int32_t bits;
   };
-  const Case shifts[] = {{ssLeft, 1},   {ssRight, 2},  {ssMiddle, 4},
-                         {ssShift, 8},  {ssCtrl, 16},  {ssAlt, 32},
+  const Case shifts[] = {{ssLeft, 1},
+                         {ssRight, 2},
+                         {ssMiddle, 4},
+                         {ssShift, 8},
+                         {ssCtrl, 16},
+                         {ssAlt, 32},
                          {static_cast<TShiftState>(ssShift | ssAlt | ssRight), 42}};
   for (const Case& c : shifts) {
     d.window->Move(5, 5, c.keys);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "automation/PlotvaneTypeLib.h"
+#include "control/pvGraphControl.h"
 
 namespace pv {
 namespace {
@@ -47,8 +48,10 @@ constexpr PublishedMember kPublished[] = {
     {23, "Square", "property", "Size of the coloured squares in the legend box."},
     {24, "Padding", "property", "Spacing between items inside the legend box."},
     {25, "GraphPen", "property", "Colour of the lines used to draw the graph."},
-    {26, "ShowLabel", "property", "Display labels as specified in AddData method (pie & bar charts).."},
-    {27, "ShowPercent", "property", "Display values as percentage of the total (pie and bar charts)."},
+    {26, "ShowLabel", "property",
+     "Display labels as specified in AddData method (pie & bar charts).."},
+    {27, "ShowPercent", "property",
+     "Display values as percentage of the total (pie and bar charts)."},
     {28, "ShowNumbers", "property", "Show or hide numerical values on the graph."},
     {29, "LabelFont", "property", "The font properties of the label text."},
     {30, "ShowLegend", "property", "Show or hide the legend."},
@@ -71,22 +74,27 @@ constexpr PublishedMember kPublished[] = {
     {47, "YGrad", "property", "Value between the graduations on the y-axis."},
     {48, "YTop", "property", "The maximum value on the y-axis."},
     {49, "RNDColor", "property", "Starting point in the sequence of random colours."},
-    {50, "LabelVertical", "property", "This determines the orientation of the bar labels on vertical bar charts."},
+    {50, "LabelVertical", "property",
+     "This determines the orientation of the bar labels on vertical bar charts."},
     {51, "ShowGrid", "property", "Turns the grid on and off for bar charts and line graphs."},
     {52, "GridStyle", "property", "The line type used for the grid on bar charts and line graphs."},
     {53, "GridColor", "property", "The colour used for the grid on bar charts and line graphs."},
-    {54, "ShowBarTotal", "property", "Determines whether the data values are displayed with the bars."},
+    {54, "ShowBarTotal", "property",
+     "Determines whether the data values are displayed with the bars."},
     {55, "TransColor", "property", "The colour to be transparent in GIF or PNG output."},
     {56, "XTop", "property", "The maximum value on the x-axis."},
     {57, "XGrad", "property", "Value between the graduations on the x-axis."},
-    {58, "XValuesVertical", "property", "Orientation of the x-axis values on line graphs and horizontal bar charts."},
+    {58, "XValuesVertical", "property",
+     "Orientation of the x-axis values on line graphs and horizontal bar charts."},
     {59, "LineWidth", "property", "The width of the plotted lines on line graphs."},
     {60, "PointStyle", "property", "The style of the plotted points on line graphs."},
     {61, "PointSize", "property", "The size of the plotted points on line graphs."},
     {62, "XOffset", "property", "The starting value on the x-axis."},
     {63, "YOffset", "property", "The starting value on the y-axis."},
-    {64, "UseXAxisLabels", "property", "Set to true when text labels are to be used along the x-axis instead of numbers."},
-    {65, "UseYAxisLabels", "property", "Set to true when text labels are to be used along the y-axis instead of numbers."},
+    {64, "UseXAxisLabels", "property",
+     "Set to true when text labels are to be used along the x-axis instead of numbers."},
+    {65, "UseYAxisLabels", "property",
+     "Set to true when text labels are to be used along the y-axis instead of numbers."},
     {66, "XMarkSize", "property", "The length of the graduation mark on the x-axis in pixels."},
     {67, "YMarkSize", "property", "The length of the graduation mark on the y-axis in pixels."},
     {68, "XAxisNegative", "property", "Length of the negative x-axis in pixels."},
@@ -97,11 +105,14 @@ constexpr PublishedMember kPublished[] = {
     {73, "AxisTextBGColor", "property", "Background colour of the text that describes the axes."},
     {74, "Prefix", "property", "An optional string to prefix numeric values."},
     {75, "Suffix", "property", "An optional string to suffix numeric values."},
-    {76, "PlotAreaColor", "property", "The background colour of the plotted area on line graphs and bar charts."},
+    {76, "PlotAreaColor", "property",
+     "The background colour of the plotted area on line graphs and bar charts."},
     {77, "TextFont", "property", "The font properties of the text added by the AddText method."},
     {78, "ShowLine", "property", "Show or hide the plotted lines on line graphs."},
-    {79, "Transparent", "property", "Determines whether a transparent colour is used in GIF or PNG output."},
-    {80, "ShowSeparator", "property", "Determines whether a separator symbol is used between thousands in numeric values."},
+    {79, "Transparent", "property",
+     "Determines whether a transparent colour is used in GIF or PNG output."},
+    {80, "ShowSeparator", "property",
+     "Determines whether a separator symbol is used between thousands in numeric values."},
     {81, "JpegQuality", "property", "The compression quality of exported JPEG images."},
     {82, "DoubleBuffered", "property, hidden", ""},
     {83, "AlignDisabled", "property, read-only, hidden", ""},
@@ -121,61 +132,92 @@ constexpr PublishedMember kPublished[] = {
     {89, "BinData", "property, read-only", "Returns an image of the graph in a binary format."},
     {85, "Height", "property", "The height of the control."},
     {90, "Width", "property", "The width of the control."},
-    {97, "UseRNDColor", "property", "Determines whether or not to use random colours with the AddData method."},
+    {97, "UseRNDColor", "property",
+     "Determines whether or not to use random colours with the AddData method."},
     {99, "TextBGColor", "property", "The background colour of text added with AddText."},
-    {100, "LabelTransparent", "property", "Determines whether or not the text labels have a transparent background."},
-    {101, "TitleTransparent", "property", "Determines whether or not the title text has a transparent background."},
-    {102, "AxisTextTransparent", "property", "Determines whether or not the axis text has a transparent background."},
-    {103, "TextTransparent", "property", "Determines whether or not the text added with AddText has a transparent background."},
-    {104, "ShowTotalIfZero", "property", "When ShowBarTotal is true, this determines whether a zero value is displayed."},
+    {100, "LabelTransparent", "property",
+     "Determines whether or not the text labels have a transparent background."},
+    {101, "TitleTransparent", "property",
+     "Determines whether or not the title text has a transparent background."},
+    {102, "AxisTextTransparent", "property",
+     "Determines whether or not the axis text has a transparent background."},
+    {103, "TextTransparent", "property",
+     "Determines whether or not the text added with AddText has a transparent background."},
+    {104, "ShowTotalIfZero", "property",
+     "When ShowBarTotal is true, this determines whether a zero value is displayed."},
     {105, "Version", "property, read-only", "The version of the Plotvane control."},
     {106, "LabelColor", "property", "The colour of the text labels."},
     {107, "LegendColor", "property", "The colour of the lines and text in the legend."},
     {108, "TitleColor", "property", "The colour of the title text."},
     {109, "AxisTextColor", "property", "The colour of the text that describes the axes."},
     {110, "TextColor", "property", "The colour of the text added with AddText."},
-    {111, "LineGraphTextFont", "property", "The font properties of the text added by the AddLineGraphText method."},
-    {112, "LineGraphTextColor", "property", "The colour of the text added by the AddLineGraphText method."},
-    {113, "LineGraphTextBGColor", "property", "The background colour of the text added by the AddLineGraphText method."},
-    {114, "LineGraphTextTransparent", "property", "The transparency state of the text added by the AddLineGraphText method."},
+    {111, "LineGraphTextFont", "property",
+     "The font properties of the text added by the AddLineGraphText method."},
+    {112, "LineGraphTextColor", "property",
+     "The colour of the text added by the AddLineGraphText method."},
+    {113, "LineGraphTextBGColor", "property",
+     "The background colour of the text added by the AddLineGraphText method."},
+    {114, "LineGraphTextTransparent", "property",
+     "The transparency state of the text added by the AddLineGraphText method."},
     {115, "LineGraphTextBorder", "property", "Toggle the border around the line graph text."},
     {116, "LineGraphTextLeader", "property", "Toggle the leader for the line graph text."},
-    {117, "LineGraphBorderColor", "property", "The colour of the border round the line graph text."},
+    {117, "LineGraphBorderColor", "property",
+     "The colour of the border round the line graph text."},
     {118, "LineGraphLeaderColor", "property", "The colour of the line graph text leader."},
     {119, "AddLineGraphText", "method", "Add text to a line graph using data coordinates."},
     {120, "LineGraphTextAlign", "property", "Line graph text alignment option."},
-    {121, "LineGraphTextX", "property", "X offset between line graph text coordinates and actual text."},
-    {122, "LineGraphTextY", "property", "Y offset between line graph text coordinates and actual text."},
-    {123, "ShowPlotBorder", "property", "Toggle border around plotted area of bar and line graphs."},
+    {121, "LineGraphTextX", "property",
+     "X offset between line graph text coordinates and actual text."},
+    {122, "LineGraphTextY", "property",
+     "Y offset between line graph text coordinates and actual text."},
+    {123, "ShowPlotBorder", "property",
+     "Toggle border around plotted area of bar and line graphs."},
     {124, "TitleTextAlign", "property", "Title text alignment option."},
     {125, "HideHGrid", "property", "Hide horizontal grid lines when ShowGrid is true."},
     {126, "HideVGrid", "property", "Hide vertical grid lines when ShowGrid is true."},
     {127, "Picture", "property, read-only", ""},
     {128, "ClearAxisLabels", "method", "Clear any text values used for axis labels."},
-    {129, "PictureData", "property, read-only", "The graph image in a form readable by MS Access PictureData."},
-    {130, "UseXAxisDates", "property", "Set to true when dates are to be used along the x-axis instead of numbers."},
-    {131, "UseYAxisDates", "property", "Set to true when dates are to be used along the y-axis instead of numbers."},
+    {129, "PictureData", "property, read-only",
+     "The graph image in a form readable by MS Access PictureData."},
+    {130, "UseXAxisDates", "property",
+     "Set to true when dates are to be used along the x-axis instead of numbers."},
+    {131, "UseYAxisDates", "property",
+     "Set to true when dates are to be used along the y-axis instead of numbers."},
     {132, "DateTimeFormat", "property", ""},
     {134, "AddGroupedData", "method", "Adds data values for stacked bar charts."},
     {135, "ShowStackedValue", "property", "Show or hide the values on stacked bar charts."},
-    {136, "StackedTextFont", "property", "The font properties of the text used to display data values on stacked bar charts."},
-    {137, "StackedTextBGColor", "property", "Background colour of text used to display data values on stacked bar charts."},
-    {138, "StackedTextTransparent", "property", "The stacked bar chart values have transparent backgrounds."},
-    {139, "StackedTextAlign", "property", "Alignment options of text values on stacked bar charts."},
-    {140, "StackedTextColor", "property", "Colour of text used to display data values on stacked bar charts."},
-    {141, "LegendVertical", "property", "When true the legend is a vertical list, when false it is horizontal."},
-    {142, "LegendAlign", "property", "Specifies the point on the legend box that LegendX and LegendY locate."},
+    {136, "StackedTextFont", "property",
+     "The font properties of the text used to display data values on stacked bar charts."},
+    {137, "StackedTextBGColor", "property",
+     "Background colour of text used to display data values on stacked bar charts."},
+    {138, "StackedTextTransparent", "property",
+     "The stacked bar chart values have transparent backgrounds."},
+    {139, "StackedTextAlign", "property",
+     "Alignment options of text values on stacked bar charts."},
+    {140, "StackedTextColor", "property",
+     "Colour of text used to display data values on stacked bar charts."},
+    {141, "LegendVertical", "property",
+     "When true the legend is a vertical list, when false it is horizontal."},
+    {142, "LegendAlign", "property",
+     "Specifies the point on the legend box that LegendX and LegendY locate."},
     {143, "DateFormatString", "property", "String to specify date formats."},
     {144, "TimeFormatString", "property", "String to specify time formats."},
-    {145, "AddExtraLine", "method", "Draw an extra line on the graph between specified coordinates."},
+    {145, "AddExtraLine", "method",
+     "Draw an extra line on the graph between specified coordinates."},
     {146, "PrefixX", "property", "An optional string to prefix numeric values on the x-axis."},
     {147, "PrefixY", "property", "An optional string to prefix numeric values on the y-axis."},
     {148, "SuffixX", "property", "An optional string to suffix numeric values on the x-axis."},
     {149, "SuffixY", "property", "An optional string to suffix numeric values on the y-axis."},
-    {150, "ShowSeparatorX", "property", "Determines whether a separator symbol is used between thousands in numeric values on the x-axis."},
-    {151, "ShowSeparatorY", "property", "Determines whether a separator symbol is used between thousands in numeric values on the y-axis."},
-    {152, "AddCursor", "method", "Load a cursor from file and make it available to the Cursor property."},
-    {153, "LegendHideEmptyNames", "property", "Hide legend entries where the name is an empty string."},
+    {150, "ShowSeparatorX", "property",
+     "Determines whether a separator symbol is used between thousands in numeric values on the "
+     "x-axis."},
+    {151, "ShowSeparatorY", "property",
+     "Determines whether a separator symbol is used between thousands in numeric values on the "
+     "y-axis."},
+    {152, "AddCursor", "method",
+     "Load a cursor from file and make it available to the Cursor property."},
+    {153, "LegendHideEmptyNames", "property",
+     "Hide legend entries where the name is an empty string."},
     {154, "LegendInvert", "property", ""},
     {155, "StartAngle", "property", "Starting position of the data in a pie chart."},
     {156, "FirstBarPos", "property, read-only, hidden, not browsable", ""},
@@ -238,6 +280,24 @@ TEST(TypeLibMembers, FunctionTableHasGetThenPutForWritableProperties) {
     }
   }
   EXPECT_EQ(table.back().Member->Name, "ClearCustomLegend");
+}
+
+TEST(TypeLibMembers, EveryControlPropertyIsPublished) {
+  for (const ControlProperty& p : ControlProperties()) {
+    if (p.Name == "UseLZW") continue;  // kept by the control, not part of the interface
+    SCOPED_TRACE(p.Name);
+    const auto id = FindMemberDispId(p.Name);
+    ASSERT_TRUE(id.has_value());
+    const TMemberInfo* m = FindMemberByDispId(*id);
+    EXPECT_FALSE(m->IsMethod());
+    EXPECT_EQ(m->ReadOnly(), p.ReadOnly());
+    EXPECT_EQ(m->Target, MemberTarget::Ctl);
+  }
+  for (const ControlFont& f : ControlFonts()) {
+    const auto id = FindMemberDispId(f.Name);
+    ASSERT_TRUE(id.has_value()) << f.Name;
+    EXPECT_EQ(FindMemberByDispId(*id)->Conversion, cvFont);
+  }
 }
 
 TEST(TypeLibMembers, ParameterListsAndTypes) {
@@ -351,9 +411,17 @@ TEST(TypeLibLookup, MemberNamesIgnoreAsciiCase) {
     std::optional<DispId> id;
   };
   const Case cases[] = {
-      {"AddData", 1},        {"adddata", 1},       {"ADDDATA", 1},          {"ShowGrid", 51},
-      {"showgrid", 51},      {"Enabled", -514},    {"aboutbox", -552},      {"CustomLegend", 201},
-      {"", std::nullopt},    {"AddDat", std::nullopt}, {"AddData ", std::nullopt},
+      {"AddData", 1},
+      {"adddata", 1},
+      {"ADDDATA", 1},
+      {"ShowGrid", 51},
+      {"showgrid", 51},
+      {"Enabled", -514},
+      {"aboutbox", -552},
+      {"CustomLegend", 201},
+      {"", std::nullopt},
+      {"AddDat", std::nullopt},
+      {"AddData ", std::nullopt},
       {"ShowStackedValues", std::nullopt},  // the engine's name, published without the s
       {"ÄddData", std::nullopt},
   };
@@ -376,12 +444,12 @@ TEST(TypeLibLookup, EnumerationValuesAcrossTheLibrary) {
     std::string_view owner;
   };
   const Case cases[] = {
-      {"dgtPie", 0, "TxGraphType"},          {"DGTHSTACKEDBAR", 5, "TxGraphType"},
-      {"vgitPNG", 3, "TxImageType"},         {"gsDot", 1, "TxPenStyle"},
-      {"gsdash", 2, "TxPenStyle"},           {"vgtaBottomRight", 8, "TxTextAlign"},
-      {"dgpsCircle", 2, "TxPointStyle"},     {"htContext", 1, "TxHelpType"},
-      {"vgdtTime", 2, "TxDateTimeFormat"},   {"dgstRightV", 5, "TxStackedTextAlign"},
-      {"psDot", std::nullopt, ""},           {"dgpsSquare", std::nullopt, ""},
+      {"dgtPie", 0, "TxGraphType"},        {"DGTHSTACKEDBAR", 5, "TxGraphType"},
+      {"vgitPNG", 3, "TxImageType"},       {"gsDot", 1, "TxPenStyle"},
+      {"gsdash", 2, "TxPenStyle"},         {"vgtaBottomRight", 8, "TxTextAlign"},
+      {"dgpsCircle", 2, "TxPointStyle"},   {"htContext", 1, "TxHelpType"},
+      {"vgdtTime", 2, "TxDateTimeFormat"}, {"dgstRightV", 5, "TxStackedTextAlign"},
+      {"psDot", std::nullopt, ""},         {"dgpsSquare", std::nullopt, ""},
       {"TxGraphType", std::nullopt, ""},
   };
   for (const Case& c : cases) {
