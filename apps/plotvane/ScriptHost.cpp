@@ -1,0 +1,455 @@
+// Sections: the line parser; printed results; running lines and scripts.
+#include "plotvane/ScriptHost.h"
+
+#include <charconv>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+
+#include "automation/PlotvaneImpl1.h"
+#include "automation/PlotvaneTypeLib.h"
+
+namespace pv::script {
+
+// ---------------------------------------------------------------------------------------------
+// The line parser: one pass from left to right over the line.
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A whole number keeps the 32-bit integer kind when it fits, as a script's literals do.
+TVariant WholeNumber(std::int64_t value) {
+  if (value >= std::numeric_limits<std::int32_t>::min() &&
+      value <= std::numeric_limits<std::int32_t>::max()) {
+    return TVariant(static_cast<std::int32_t>(value));
+  }
+  return TVariant(static_cast<double>(value));
+}
+
+class TLineParser {
+ public:
+  TLineParser(std::string_view line, TScriptError& error) : s_(line), error_(error) {}
+
+  bool Parse(TStatement& st) {
+    st.kind = TStatement::Kind::Empty;
+    st.pathLength = 0;
+    st.args.clear();
+    SkipBlanks();
+    if (AtEnd() || Peek() == '#') return true;  // blank line or comment
+    const bool print = Peek() == '?';
+    if (print) {
+      ++pos_;
+      SkipBlanks();
+    }
+    if (!ParsePath(st)) return false;
+    const bool blankAfterName = pos_ < s_.size() && IsBlank(s_[pos_]);
+    SkipBlanks();
+    if (print) {
+      st.kind = TStatement::Kind::Print;
+      if (Peek() == '(' && !ParseParenthesised(st.args)) return false;
+      return ExpectEnd();
+    }
+    if (Peek() == '=') {
+      ++pos_;
+      st.kind = TStatement::Kind::Put;
+      st.args.emplace_back();
+      if (!ParseValue(st.args.back())) return false;
+      return ExpectEnd();
+    }
+    st.kind = TStatement::Kind::Call;
+    if (Peek() == '(') {
+      if (!ParseParenthesised(st.args)) return false;
+      return ExpectEnd();
+    }
+    if (AtEnd()) return true;
+    if (!blankAfterName) return Fail("Expected end of statement");
+    if (!ParseList(st.args)) return false;
+    return ExpectEnd();
+  }
+
+ private:
+  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  void SkipBlanks() {
+    while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
+  }
+  // The end of the statement: the end of the line or a comment.
+  bool AtEnd() const { return pos_ >= s_.size() || s_[pos_] == '\''; }
+
+  bool Fail(std::string_view what) {
+    error_.Code = kSyntaxError;
+    error_.Message = std::string(what) + " at column " + std::to_string(pos_ + 1) + ".";
+    return false;
+  }
+
+  bool ExpectEnd() {
+    SkipBlanks();
+    return AtEnd() || Fail("Expected end of statement");
+  }
+
+  bool ParseName(std::string_view& name) {
+    if (!IsNameStart(Peek())) return Fail("Expected a member name");
+    const std::size_t start = pos_;
+    while (pos_ < s_.size() && IsNameChar(s_[pos_])) ++pos_;
+    name = s_.substr(start, pos_ - start);
+    return true;
+  }
+
+  bool ParsePath(TStatement& st) {
+    for (;;) {
+      if (st.pathLength == TStatement::kMaxPath) return Fail("Too many dotted names");
+      if (!ParseName(st.path[st.pathLength])) return false;
+      ++st.pathLength;
+      if (Peek() != '.') return true;
+      ++pos_;
+    }
+  }
+
+  // "(" [value {"," value}] ")"
+  bool ParseParenthesised(std::vector<TVariant>& args) {
+    ++pos_;
+    SkipBlanks();
+    if (Peek() != ')' && !ParseList(args)) return false;
+    SkipBlanks();
+    if (Peek() != ')') return Fail("Expected ')'");
+    ++pos_;
+    return true;
+  }
+
+  // value {"," value}
+  bool ParseList(std::vector<TVariant>& args) {
+    for (;;) {
+      args.emplace_back();
+      if (!ParseValue(args.back())) return false;
+      SkipBlanks();
+      if (Peek() != ',') return true;
+      ++pos_;
+    }
+  }
+
+  bool ParseValue(TVariant& value) {
+    SkipBlanks();
+    const char c = Peek();
+    if (c == '"') return ParseString(value);
+    if (IsNameStart(c)) return ParseWord(value);
+    bool negative = false;
+    if (c == '-' || c == '+') {
+      negative = c == '-';
+      ++pos_;
+    }
+    if (Peek() == '&' || (Peek() == '0' && pos_ + 1 < s_.size() &&
+                          (s_[pos_ + 1] == 'x' || s_[pos_ + 1] == 'X'))) {
+      return ParseHex(value, negative);
+    }
+    if (IsDigit(Peek()) || (Peek() == '.' && pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
+      return ParseDecimal(value, negative);
+    }
+    return Fail("Expected a value");
+  }
+
+  // "text" with "" for a quote.
+  bool ParseString(TVariant& value) {
+    const std::size_t open = pos_++;
+    std::string text;
+    for (;;) {
+      const std::size_t quote = s_.find('"', pos_);
+      if (quote == std::string_view::npos) {
+        pos_ = open;
+        return Fail("Unterminated string constant");
+      }
+      text.append(s_.substr(pos_, quote - pos_));
+      pos_ = quote + 1;
+      if (Peek() != '"') break;
+      text.push_back('"');
+      ++pos_;
+    }
+    value = TVariant(std::move(text));
+    return true;
+  }
+
+  // True, False, or an enumeration value name of the type library.
+  bool ParseWord(TVariant& value) {
+    const std::size_t start = pos_;
+    std::string_view word;
+    ParseName(word);
+    if (SameAscii(word, "True")) {
+      value = TVariant(true);
+    } else if (SameAscii(word, "False")) {
+      value = TVariant(false);
+    } else if (const auto v = FindEnumValue(word)) {
+      value = TVariant(*v);
+    } else {
+      pos_ = start;
+      error_.Code = kDispE_UnknownName;
+      error_.Message = "Unknown name '" + std::string(word) + "'.";
+      return false;
+    }
+    return true;
+  }
+
+  // &HFF, &HFF& or 0xFF: a 32-bit pattern, so &HFFFFFFFF is -1.
+  bool ParseHex(TVariant& value, bool negative) {
+    const bool basic = Peek() == '&';
+    if (basic && !(pos_ + 1 < s_.size() && (s_[pos_ + 1] == 'H' || s_[pos_ + 1] == 'h'))) {
+      return Fail("Expected a value");
+    }
+    pos_ += 2;
+    std::uint64_t bits = 0;
+    std::size_t digits = 0;
+    for (int d; (d = HexDigit(Peek())) >= 0; ++pos_, ++digits) {
+      bits = bits * 16 + static_cast<std::uint64_t>(d);
+      if (bits > 0xFFFFFFFFu) return Fail("Hexadecimal number out of range");
+    }
+    if (digits == 0) return Fail("Expected hexadecimal digits");
+    if (basic && Peek() == '&') ++pos_;
+    if (IsNameChar(Peek())) return Fail("Expected end of number");
+    const std::int64_t pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    value = WholeNumber(negative ? -pattern : pattern);
+    return true;
+  }
+
+  // -12, 1.5, .5, 1e3: whole numbers without point or exponent are integers when they fit.
+  bool ParseDecimal(TVariant& value, bool negative) {
+    const std::size_t start = pos_;
+    bool whole = true;
+    while (IsDigit(Peek())) ++pos_;
+    if (Peek() == '.') {
+      whole = false;
+      ++pos_;
+      while (IsDigit(Peek())) ++pos_;
+    }
+    if (Peek() == 'e' || Peek() == 'E') {
+      whole = false;
+      ++pos_;
+      if (Peek() == '+' || Peek() == '-') ++pos_;
+      if (!IsDigit(Peek())) return Fail("Expected an exponent");
+      while (IsDigit(Peek())) ++pos_;
+    }
+    if (IsNameChar(Peek()) || Peek() == '.') return Fail("Expected end of number");
+    const char* first = s_.data() + start;
+    const char* last = s_.data() + pos_;
+    if (whole) {
+      std::int64_t n = 0;
+      const auto [end, ec] = std::from_chars(first, last, n);
+      if (ec == std::errc() && end == last) {
+        value = WholeNumber(negative ? -n : n);
+        return true;
+      }
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(first, last, d);
+    if (ec != std::errc() || end != last) {
+      pos_ = start;
+      return Fail("Number out of range");
+    }
+    value = TVariant(negative ? -d : d);
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  TScriptError& error_;
+};
+
+}  // namespace
+
+bool ParseLine(std::string_view line, TStatement& statement, TScriptError& error) {
+  return TLineParser(line, error).Parse(statement);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printed results.
+
+std::string FormatResult(const TVariant& value) {
+  return value.Visit([](const auto& v) -> std::string {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, std::monostate>) {
+      return {};
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return v ? "True" : "False";
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+      return NumberToText(v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      return v;
+    } else if constexpr (std::is_same_v<T, TOleColor>) {
+      return std::to_string(v.Value);
+    } else if constexpr (std::is_same_v<T, TByteArray>) {
+      return "<" + std::to_string(v.Size()) + " bytes>";
+    } else if constexpr (std::is_same_v<T, std::shared_ptr<IAutoObject>>) {
+      if (const auto* font = dynamic_cast<const TFontObject*>(v.get())) {
+        return "<font " + font->Font().Name + " " + NumberToText(font->Size()) + ">";
+      }
+      if (const auto* picture = dynamic_cast<const TPictureObject*>(v.get())) {
+        return "<picture " + std::to_string(picture->PixelWidth()) + "x" +
+               std::to_string(picture->PixelHeight()) + ">";
+      }
+      if (v == nullptr) return "<Nothing>";
+      return "<" + std::string(v->TypeName()) + ">";
+    } else {
+      return std::to_string(v);
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running lines and scripts.
+
+namespace {
+
+// The usual text of an automation code, for a failure that came without one.
+std::string_view DefaultMessage(HResult code) {
+  switch (code) {
+    case kDispE_MemberNotFound:
+      return "Member not found.";
+    case kDispE_TypeMismatch:
+      return "Type mismatch.";
+    case kDispE_UnknownName:
+      return "Unknown name.";
+    case kDispE_Overflow:
+      return "Overflow.";
+    case kDispE_BadParamCount:
+      return "Invalid number of parameters.";
+    default:
+      return "Unspecified error.";
+  }
+}
+
+void Failed(HResult code, const TErrorInfo& info, TScriptError& error) {
+  error.Code = code;
+  error.Message = info.Description.empty() ? std::string(DefaultMessage(code)) : info.Description;
+  if (info.ArgumentError >= 0) {
+    error.Message = "Argument " + std::to_string(info.ArgumentError + 1) + ": " + error.Message;
+  }
+}
+
+}  // namespace
+
+TScriptHost::TScriptHost(IAutoObject& draw, std::ostream& out, std::ostream& err,
+                         TScriptOptions options)
+    : draw_(draw), out_(out), err_(err), options_(std::move(options)) {}
+
+bool TScriptHost::RunLine(std::string_view line, TScriptError& error) {
+  if (!ParseLine(line, statement_, error)) return false;
+  if (statement_.kind == TStatement::Kind::Empty) return true;
+  return Execute(statement_, error);
+}
+
+bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
+  IAutoObject* object = &draw_;
+  std::shared_ptr<IAutoObject> held;  // keeps an object along a dotted name alive
+  const auto refuse = [&] {
+    error.Code = kAccessDenied;
+    error.Message = "Refused by this host.";
+    return false;
+  };
+  for (std::size_t i = 0; i < st.pathLength; ++i) {
+    const std::string_view name = st.path[i];
+    DispId id = 0;
+    if (object->GetIDOfName(name, id) != kS_OK) {
+      error.Code = kDispE_UnknownName;
+      error.Message = "Unknown name '" + std::string(name) + "'.";
+      return false;
+    }
+    TErrorInfo info;
+    if (i + 1 < st.pathLength) {
+      if (options_.Filter && !options_.Filter(*object, id, InvokeKind::PropertyGet, {})) {
+        return refuse();
+      }
+      const HResult hr = object->Invoke(id, InvokeKind::PropertyGet, {}, result_, &info);
+      if (hr != kS_OK) {
+        Failed(hr, info, error);
+        return false;
+      }
+      const auto* next = result_.If<std::shared_ptr<IAutoObject>>();
+      if (next == nullptr || *next == nullptr) {
+        error.Code = kDispE_TypeMismatch;
+        error.Message = "Object required: '" + std::string(name) + "'.";
+        return false;
+      }
+      held = *next;
+      object = held.get();
+      continue;
+    }
+    const InvokeKind kind = st.kind == TStatement::Kind::Put     ? InvokeKind::PropertyPut
+                            : st.kind == TStatement::Kind::Print ? InvokeKind::PropertyGet
+                                                                 : InvokeKind::Method;
+    if (options_.Filter && !options_.Filter(*object, id, kind, st.args)) return refuse();
+    const HResult hr = object->Invoke(id, kind, st.args, result_, &info);
+    if (hr != kS_OK) {
+      Failed(hr, info, error);
+      return false;
+    }
+  }
+  if (st.kind == TStatement::Kind::Print) {
+    out_ << FormatResult(result_) << '\n';
+  }
+  result_ = TVariant();  // let go of byte arrays and objects now
+  return true;
+}
+
+void TScriptHost::Report(std::string_view scriptName, std::size_t number,
+                         const TScriptError& error) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  char code[11] = "0x";
+  const auto bits = static_cast<std::uint32_t>(error.Code);
+  for (int i = 0; i < 8; ++i) code[2 + i] = kHex[(bits >> (28 - 4 * i)) & 0xFu];
+  code[10] = '\0';
+  err_ << scriptName << ':' << number << ": error " << code << ": " << error.Message << '\n';
+}
+
+bool TScriptHost::RunNumberedLine(std::string_view line, std::string_view scriptName,
+                                  std::size_t number, bool& failed) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // A byte-order mark some editors put at the start of a file.
+  if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  TScriptError error;
+  if (RunLine(line, error)) return true;
+  failed = true;
+  Report(scriptName, number, error);
+  return options_.KeepGoing;
+}
+
+bool TScriptHost::RunText(std::string_view text, std::string_view scriptName) {
+  bool failed = false;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!RunNumberedLine(line, scriptName, ++number, failed)) break;
+  }
+  return !failed;
+}
+
+bool TScriptHost::RunStream(std::istream& in, std::string_view scriptName) {
+  bool failed = false;
+  std::size_t number = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!RunNumberedLine(line, scriptName, ++number, failed)) break;
+  }
+  return !failed;
+}
+
+}  // namespace pv::script
