@@ -151,10 +151,10 @@ void TpvGraphControl::Encode(TImageType type, ByteSink& sink) const {
       break;
     }
     case itPNG: {
-      TpvPNGImage png;
-      png.Assign(FBitmap);
-      if (Graph->Transparent()) png.SetTransparency(Graph->TransColor(), true);
-      png.SaveToStream(sink);
+      // The pure writer on the kept bitmap: the encoder object would copy the chart first.
+      TAlpha alpha;
+      if (Graph->Transparent()) ApplyPngTransparency(alpha, FBitmap, Graph->TransColor(), true);
+      WritePng(FBitmap, alpha, sink);
       break;
     }
     case itPCX: {

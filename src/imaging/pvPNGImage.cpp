@@ -320,46 +320,51 @@ void TpvPNGImage::Assign(const TBitmap& source) {
   FAlpha.Reset();
 }
 
-void TpvPNGImage::SetTransparency(TColor transparentColour, bool isTransparent) {
-  const TTransparencyType type = FAlpha.FTransparencyType;
+void ApplyPngTransparency(TAlpha& alpha, const TBitmap& bitmap, TColor transparentColour,
+                          bool isTransparent) {
+  const TTransparencyType type = alpha.FTransparencyType;
   if (type == TTransparencyType::ttPalette || type == TTransparencyType::ttAlpha) return;
   const int r = GetRValue(transparentColour);
   const int g = GetGValue(transparentColour);
   const int b = GetBValue(transparentColour);
-  const TPixelFormat format = FBitmap.PixelFormat();
+  const TPixelFormat format = bitmap.PixelFormat();
 
   if (format == TPixelFormat::pf24bit && isTransparent) {
-    FAlpha.FTransparencyType = TTransparencyType::ttSingleRGB;
-    FAlpha.FHasSingleTransparency = true;
-    FAlpha.FSingleTransColour = transparentColour;
-    FAlpha.FRed = static_cast<std::uint16_t>(r);
-    FAlpha.FGreen = static_cast<std::uint16_t>(g);
-    FAlpha.FBlue = static_cast<std::uint16_t>(b);
+    alpha.FTransparencyType = TTransparencyType::ttSingleRGB;
+    alpha.FHasSingleTransparency = true;
+    alpha.FSingleTransColour = transparentColour;
+    alpha.FRed = static_cast<std::uint16_t>(r);
+    alpha.FGreen = static_cast<std::uint16_t>(g);
+    alpha.FBlue = static_cast<std::uint16_t>(b);
     return;
   }
-  if (format == TPixelFormat::pf8bit && isTransparent && Greyscale()) {
+  if (format == TPixelFormat::pf8bit && isTransparent && HasGreyPalette(bitmap)) {
     if (r == g && g == b) {
-      FAlpha.FTransparencyType = TTransparencyType::ttSingleGrey;
-      FAlpha.FHasSingleTransparency = true;
-      FAlpha.FSingleTransColour = transparentColour;
-      FAlpha.FGrey = static_cast<std::uint16_t>(r);
+      alpha.FTransparencyType = TTransparencyType::ttSingleGrey;
+      alpha.FHasSingleTransparency = true;
+      alpha.FSingleTransColour = transparentColour;
+      alpha.FGrey = static_cast<std::uint16_t>(r);
     }
     return;
   }
   if (isTransparent && format != TPixelFormat::pf24bit) {
     // Palette charts: the first entry of the colour becomes the transparent index.
-    const std::size_t n = std::min(PaletteEntries(FBitmap), FBitmap.Palette().size());
+    const std::size_t n = std::min(PaletteEntries(bitmap), bitmap.Palette().size());
     for (std::size_t i = 0; i < n; ++i) {
-      if (FBitmap.Palette()[i] == transparentColour) {
-        FAlpha.FTransparencyType = TTransparencyType::ttGIF;
-        FAlpha.FHasSingleTransparency = true;
-        FAlpha.FSingleTransColour = transparentColour;
-        FAlpha.FTransparentIndex = static_cast<std::uint8_t>(i);
+      if (bitmap.Palette()[i] == transparentColour) {
+        alpha.FTransparencyType = TTransparencyType::ttGIF;
+        alpha.FHasSingleTransparency = true;
+        alpha.FSingleTransColour = transparentColour;
+        alpha.FTransparentIndex = static_cast<std::uint8_t>(i);
         return;
       }
     }
   }
-  FAlpha.FTransparencyType = TTransparencyType::ttNone;
+  alpha.FTransparencyType = TTransparencyType::ttNone;
+}
+
+void TpvPNGImage::SetTransparency(TColor transparentColour, bool isTransparent) {
+  ApplyPngTransparency(FAlpha, FBitmap, transparentColour, isTransparent);
 }
 
 void TpvPNGImage::SaveToStream(ByteSink& sink) {

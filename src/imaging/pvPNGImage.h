@@ -52,6 +52,10 @@ enum class TPNGColour {
 bool HasGreyPalette(const TBitmap& bitmap);
 
 void WritePng(const TBitmap& bitmap, const TAlpha& alpha, ByteSink& sink);
+// What TpvPNGImage::SetTransparency does, on a descriptor that goes with a bitmap the caller
+// keeps: exporters use it with WritePng to write a chart without copying it first.
+void ApplyPngTransparency(TAlpha& alpha, const TBitmap& bitmap, TColor transparentColour,
+                          bool isTransparent);
 
 class TpvPNGImage {
  public:

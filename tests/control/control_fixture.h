@@ -58,13 +58,13 @@ inline TBitmap TestPicture(int width, int height, TPixelFormat format) {
   return b;
 }
 
-// Gives the control a kept chart: a real vertical bar chart once the engine can draw one,
-// until then the test picture put in place directly.
+// Gives the control a kept chart: a real pie chart, or the test picture put in place directly
+// should pie charts ever be unavailable.
 inline void GiveChart(TestControl& control) {
-  if (control.Engine().GraphTypeAvailable(dgtVBar)) {
+  if (control.Engine().GraphTypeAvailable(dgtPie)) {
     control.AddData("North", 120, RGB(255, 0, 0));
     control.AddData("South", 80, RGB(0, 0, 255));
-    control.SetGraphType(dgtVBar);
+    control.SetGraphType(dgtPie);
     control.DrawGraph();
   } else {
     control.KeptBitmap() = TestPicture(control.Width(), control.Height(), TPixelFormat::pf4bit);

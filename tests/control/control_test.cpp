@@ -272,7 +272,7 @@ TEST(ControlDrawing, PaintDrawsTheKeptChartAtTheOrigin) {
 
 TEST(ControlDrawing, DrawingARealChartWhenTheEngineCanDrawOne) {
   TestControl c;
-  if (!c.Engine().GraphTypeAvailable(dgtVBar)) GTEST_SKIP() << "the bar chart pass is not built yet";
+  c.SetGraphType(dgtPie);
   c.AddData("a", 1, RGB(255, 0, 0));
   c.SetWidth(320);
   c.SetHeight(200);

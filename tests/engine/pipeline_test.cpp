@@ -89,9 +89,8 @@ TEST(Pipeline, TypesWhosePassesAreMissingSaySoAndDrawNothing) {
 TEST(Pipeline, AFailedDrawingLeavesBothBitmapsAsTheyWere) {
   TDrawGraph g;
   g.AddData("a", 1, "FF0000");
-  if (!g.GraphTypeAvailable(dgtVBar)) GTEST_SKIP() << "bar charts are not built yet";
   TBitmap first;
-  g.GetGraph(first, dgtVBar);
+  g.GetGraph(first, dgtPie);
   const TBitmap working = g.Bitmap();
 
   // 65535 x 65535 pixels of 24 bits cannot be allocated: 300 colours force 24 bits.
@@ -99,7 +98,7 @@ TEST(Pipeline, AFailedDrawingLeavesBothBitmapsAsTheyWere) {
   g.SetWidth(65535);
   g.SetHeight(65535);
   TBitmap out = MarkedBitmap();
-  EXPECT_THROW(g.GetGraph(out, dgtVBar), EOutOfResources);
+  EXPECT_THROW(g.GetGraph(out, dgtPie), EOutOfResources);
   ExpectUnchanged(out);
   EXPECT_EQ(g.Bitmap().Width(), working.Width());
   EXPECT_EQ(g.Bitmap().Height(), working.Height());
