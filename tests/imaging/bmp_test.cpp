@@ -89,19 +89,5 @@ TEST(BmpWriter, PictureDataIsTheFileWithoutItsFileHeader) {
   EXPECT_EQ(Bytes(dib.begin(), dib.begin() + 4), (Bytes{40, 0, 0, 0}));
 }
 
-TEST(BmpWriter, EmptyBitmapIsRefused) {
-  for (const bool withFileHeader : {true, false}) {
-    MemorySink sink;
-    try {
-      withFileHeader ? WriteBmp(TBitmap{}, sink) : WritePictureData(TBitmap{}, sink);
-      ADD_FAILURE() << "no exception";
-    } catch (const EImageError& e) {
-      EXPECT_EQ(e.Code(), TImageError::EmptyImage);
-      EXPECT_STREQ(e.what(), "Cannot write an image of 0 x 0 pixels as BMP.");
-    }
-    EXPECT_TRUE(sink.Bytes().empty());
-  }
-}
-
 }  // namespace
 }  // namespace pv

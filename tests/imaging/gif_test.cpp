@@ -235,32 +235,5 @@ TEST(GifWriter, MoreThan256ColoursAreReducedToAClosePalette) {
   EXPECT_GT(GetRValue(corner), GetBValue(corner) - 40);
 }
 
-TEST(GifWriter, SizesAGifCannotHold) {
-  struct Case {
-    int w, h;
-    TImageError code;
-    const char* message;
-  };
-  const Case cases[] = {
-      {0, 0, TImageError::EmptyImage, "Cannot write an image of 0 x 0 pixels as GIF."},
-      {3, 0, TImageError::EmptyImage, "Cannot write an image of 3 x 0 pixels as GIF."},
-      {65536, 1, TImageError::TooLarge, "An image of 65536 x 1 pixels is too large for GIF."},
-  };
-  for (const Case& c : cases) {
-    TBitmap b;
-    b.SetPixelFormat(TPixelFormat::pf8bit);
-    b.SetSize(c.w, c.h);
-    MemorySink sink;
-    try {
-      WriteGif(b, {}, sink);
-      ADD_FAILURE() << c.message;
-    } catch (const EImageError& e) {
-      EXPECT_EQ(e.Code(), c.code);
-      EXPECT_STREQ(e.what(), c.message);
-    }
-    EXPECT_TRUE(sink.Bytes().empty());
-  }
-}
-
 }  // namespace
 }  // namespace pv

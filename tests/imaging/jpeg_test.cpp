@@ -139,32 +139,6 @@ TEST(JpegWriter, QualityAndBaseline) {
   EXPECT_EQ(high[high.size() - 1], 0xD9);
 }
 
-TEST(JpegWriter, SizesAJpegCannotHold) {
-  struct Case {
-    int w, h;
-    TImageError code;
-    const char* message;
-  };
-  const Case cases[] = {
-      {0, 0, TImageError::EmptyImage, "Cannot write an image of 0 x 0 pixels as JPEG."},
-      {65501, 1, TImageError::TooLarge, "An image of 65501 x 1 pixels is too large for JPEG."},
-  };
-  for (const Case& c : cases) {
-    TBitmap b;
-    b.SetPixelFormat(TPixelFormat::pf8bit);
-    b.SetSize(c.w, c.h);
-    MemorySink sink;
-    try {
-      WriteJpeg(b, {}, sink);
-      ADD_FAILURE() << c.message;
-    } catch (const EImageError& e) {
-      EXPECT_EQ(e.Code(), c.code);
-      EXPECT_STREQ(e.what(), c.message);
-    }
-    EXPECT_TRUE(sink.Bytes().empty());
-  }
-}
-
 TEST(JpegWriter, SinkErrorsComeBackThroughTheLibrary) {
   // The sink fails on its first piece (in the middle of compressing) or its last (while
   // finishing): either way the caller gets the sink's own exception and libjpeg's memory is

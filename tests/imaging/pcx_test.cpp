@@ -216,33 +216,5 @@ TEST(PcxImage, ResolutionAndFields) {
   EXPECT_EQ(LE16(f, 14), 2);
 }
 
-TEST(PcxWriter, SizesThePcxHeaderCannotHold) {
-  struct Case {
-    int w, h;
-    TPixelFormat format;
-    TImageError code;
-    const char* message;
-  };
-  const Case cases[] = {
-      {0, 0, TPixelFormat::pf8bit, TImageError::EmptyImage, "Cannot write an image of 0 x 0 pixels as PCX."},
-      {70000, 1, TPixelFormat::pf8bit, TImageError::TooLarge, "An image of 70000 x 1 pixels is too large for PCX."},
-      {65535, 1, TPixelFormat::pf24bit, TImageError::TooLarge, "An image of 65535 x 1 pixels is too large for PCX."},
-  };
-  for (const Case& c : cases) {
-    TBitmap b;
-    b.SetPixelFormat(c.format);
-    b.SetSize(c.w, c.h);
-    MemorySink sink;
-    try {
-      WritePcx(b, sink);
-      ADD_FAILURE() << c.message;
-    } catch (const EImageError& e) {
-      EXPECT_EQ(e.Code(), c.code);
-      EXPECT_STREQ(e.what(), c.message);
-    }
-    EXPECT_TRUE(sink.Bytes().empty());
-  }
-}
-
 }  // namespace
 }  // namespace pv

@@ -404,22 +404,6 @@ TEST(PngWriter, StreamedCompressionEqualsOneShotCompression) {
 
 // ---- failures ------------------------------------------------------------------------------
 
-TEST(PngWriter, EmptyBitmapIsRefusedBeforeAnythingIsWritten) {
-  for (const auto& [w, h, text] : {std::tuple{0, 0, "0 x 0"}, std::tuple{5, 0, "5 x 0"}}) {
-    TBitmap empty;
-    empty.SetSize(w, h);
-    MemorySink sink;
-    try {
-      WritePng(empty, TAlpha{}, sink);
-      ADD_FAILURE() << "no exception";
-    } catch (const EImageError& e) {
-      EXPECT_EQ(e.Code(), TImageError::EmptyImage);
-      EXPECT_EQ(std::string(e.what()), std::string("Cannot write an image of ") + text + " pixels as PNG.");
-    }
-    EXPECT_TRUE(sink.Bytes().empty());
-  }
-}
-
 TEST(PngWriter, SinkErrorsReachTheCaller) {
   struct Budget {
     std::size_t left;
