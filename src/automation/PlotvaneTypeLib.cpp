@@ -3,6 +3,7 @@
 #include "automation/PlotvaneTypeLib.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "control/pvGraphControl.h"
@@ -161,27 +162,37 @@ static_assert(SameValues(kTypeLibEnums[7].Values,
 
 // ---------------------------------------------------------------------------------------------
 // The name index: open addressing over a power-of-two table at most a quarter full, hashed on
-// the names folded to lower case, so a lookup is one hash and usually one comparison.
-
-constexpr char Fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
+// the names with their case folded, so a lookup is one hash and usually one comparison.
 
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    const int diff = a[i] ^ b[i];
+    if (diff == 0) continue;
+    // Only the case bit of a letter may differ.
+    const int lower = a[i] | 0x20;
+    if (diff != 0x20 || lower < 'a' || lower > 'z') return false;
   }
   return true;
 }
 
+// Up to eight bytes from `at`, with every byte's case bit set: letters fold, and the odd
+// punctuation that folds with them only shares a hash, never a match.
+std::uint64_t FoldedWord(const char* at, std::size_t n) {
+  std::uint64_t word = 0;
+  if (n > 0) std::memcpy(&word, at, n < 8 ? n : 8);
+  return word | 0x2020202020202020u;
+}
+
+// The length and the first and last eight bytes: enough to tell the members apart, and the same
+// cost for a long name as for a short one.
 std::uint32_t FoldedHash(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (char c : s) {
-    h ^= static_cast<std::uint8_t>(Fold(c));
-    h *= 16777619u;
-  }
-  return h ^ (h >> 15);
+  const std::size_t n = s.size();
+  std::uint64_t h = FoldedWord(s.data(), n) * 0x9E3779B97F4A7C15u;
+  if (n > 8) h ^= FoldedWord(s.data() + n - 8, 8) * 0xC2B2AE3D27D4EB4Fu;
+  h ^= n * 0x165667B19E3779F9u;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 class TNameIndex {
