@@ -77,48 +77,73 @@ std::string GroupThousands(const std::string& integer, const std::string& separa
 
 }  // namespace
 
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value rounded to 15 significant digits by way of its text: print, then parse.
+double RoundThroughText(double value) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  double parsed = 0;
+  std::from_chars(buf, res.ptr, parsed);
+  return parsed;
+}
+
+// The same without any text, for magnitudes whose scale 10^k (|k| <= 22) is an exact double.
+// With x = |value| x 10^k exactly, the nearest integer m to x is found from t = fl(x) and the
+// product's exact error; m x 10^-k is then one correctly rounded operation on exact numbers,
+// which is what parsing the 15-digit text gives.
+bool RoundExactly(double value, double& rounded) {
+  const double a = std::fabs(value);
+  int e2 = 0;
+  std::frexp(a, &e2);
+  // Decimal exponent of a: an estimate that the digit count below corrects.
+  int e = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 14 - e;
+    if (k > 22 || k < -22) return false;
+    const double scale = kPow10[k < 0 ? -k : k];
+    double t = 0;
+    double err = 0;
+    if (k >= 0) {
+      t = a * scale;
+      err = std::fma(a, scale, -t);
+    } else {
+      // Division is not error-free in this form; leave those magnitudes to the text route.
+      return false;
+    }
+    double m = std::nearbyint(t);
+    const double frac = t - m;  // exact: t and m are close and below 2^53
+    // nearbyint rounds ties to even on t; the exact error decides the true tie cases.
+    if (frac == 0.5 && err > 0) m += 1;
+    if (frac == -0.5 && err < 0) m -= 1;
+    if (m >= 1e15) {
+      ++e;
+      continue;
+    }
+    if (m < 1e14) {
+      --e;
+      continue;
+    }
+    rounded = m / scale;
+    if (value < 0) rounded = -rounded;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 double RoundToGeneral(double value) {
-  if (!std::isfinite(value)) return 0;
+  if (!std::isfinite(value) || value == 0) return std::isfinite(value) ? value : 0;
   // Whole numbers below 1e15 have at most 15 digits already.
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  int significant = 0;
-  for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') ++significant;
-  }
-  // A shortest form of at most 15 digits is the nearest 15-digit text as well.
-  if (significant <= 15) return value;
-  res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-  // The 15 digits as an integer m and the text as m x 10^p. Both m (below 2^53) and 10^|p| for
-  // |p| <= 22 are exact doubles, so one multiplication or division rounds correctly, which is
-  // what parsing the text would give; other exponents take the parser.
-  std::int64_t m = 0;
-  const char* p = buf;
-  const bool negative = *p == '-';
-  for (; p < res.ptr && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') m = m * 10 + (*p - '0');
-  }
-  int exponent = 0;
-  if (p < res.ptr) {
-    const char* e = p + 1;
-    if (*e == '+') ++e;
-    std::from_chars(e, res.ptr, exponent);
-  }
-  const int scale = exponent - 14;
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   double rounded = 0;
-  if (scale >= 0 && scale <= 22) {
-    rounded = static_cast<double>(m) * kPow10[scale];
-  } else if (scale < 0 && scale >= -22) {
-    rounded = static_cast<double>(m) / kPow10[-scale];
-  } else {
-    std::from_chars(buf, res.ptr, rounded);
-    return rounded;
-  }
-  return negative ? -rounded : rounded;
+  if (RoundExactly(value, rounded)) return rounded;
+  return RoundThroughText(value);
 }
 
 std::string FloatToStrGeneral(double value, int precision) {

@@ -84,6 +84,17 @@ TEST_F(NumberText, StoredValuesReadBackAsTheirTexts) {
     std::from_chars(buf, end.ptr, parsed);
     ASSERT_EQ(RoundToGeneral(v), parsed) << std::string(buf, end.ptr);
   }
+  // Exact halves at the fifteenth digit round to even, as the printed text does; values a
+  // hair either side of a half go their own way.
+  for (const double v : {123456789012345.5, 123456789012344.5, 12345678901234.25,
+                         12345678901234.75, 0.1 + 0.2, 1.0000000000000004, 2.675, 1e-7 / 3,
+                         9.999999999999995, 9.9999999999999953, 99999999999999.95}) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    double parsed = 0;
+    std::from_chars(buf, end.ptr, parsed);
+    EXPECT_EQ(RoundToGeneral(v), parsed) << std::string(buf, end.ptr);
+  }
 }
 
 TEST_F(NumberText, AddDataStoresValuesAsTheirNumberTextsRead) {
