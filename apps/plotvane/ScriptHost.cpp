@@ -210,6 +210,7 @@ class TLineParser {
 
   // &HFF, &HFF& or 0xFF: a 32-bit pattern, so &HFFFFFFFF is -1.
   bool ParseHex(TVariant& value, bool negative) {
+    const std::size_t start = pos_;
     const bool basic = Peek() == '&';
     if (basic && !(pos_ + 1 < s_.size() && (s_[pos_ + 1] == 'H' || s_[pos_ + 1] == 'h'))) {
       return Fail("Expected a value");
@@ -219,7 +220,10 @@ class TLineParser {
     std::size_t digits = 0;
     for (int d; (d = HexDigit(Peek())) >= 0; ++pos_, ++digits) {
       bits = bits * 16 + static_cast<std::uint64_t>(d);
-      if (bits > 0xFFFFFFFFu) return Fail("Hexadecimal number out of range");
+      if (bits > 0xFFFFFFFFu) {
+        pos_ = start;
+        return Fail("Hexadecimal number out of range");
+      }
     }
     if (digits == 0) return Fail("Expected hexadecimal digits");
     if (basic && Peek() == '&') ++pos_;
@@ -415,6 +419,7 @@ void TScriptHost::Report(std::string_view scriptName, std::size_t number,
   const auto bits = static_cast<std::uint32_t>(error.Code);
   for (int i = 0; i < 8; ++i) code[2 + i] = kHex[(bits >> (28 - 4 * i)) & 0xFu];
   code[10] = '\0';
+  out_.flush();  // keep what was printed before the failure ahead of it on a terminal
   err_ << scriptName << ':' << number << ": error " << code << ": " << error.Message << '\n';
 }
 
