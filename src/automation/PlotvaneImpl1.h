@@ -29,7 +29,7 @@
 #include "automation/PlotvaneTypeLib.h"
 #include "automation/PlotvaneVariant.h"
 #include "control/pvGraphControl.h"
-#include "platform/BitmapHandles.h"
+#include "surface/BitmapHandles.h"
 #include "platform/WindowHost.h"
 #include "surface/Font.h"
 

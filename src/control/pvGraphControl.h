@@ -31,7 +31,7 @@
 
 #include "engine/drawgraph.h"
 #include "imaging/ByteSink.h"
-#include "platform/BitmapHandles.h"
+#include "surface/BitmapHandles.h"
 #include "platform/Exception.h"
 #include "platform/WindowHost.h"
 #include "surface/Bitmap.h"
@@ -227,7 +227,7 @@ class TpvGraphControl : public TCustomControl {
   std::vector<std::uint8_t> PictureData() const;
   // Puts the chart on the system clipboard as PNG and BMP.
   void CopyToClipboard() const;
-  // A new handle (platform/BitmapHandles.h) to a copy of the chart; the caller deletes it.
+  // A new handle (surface/BitmapHandles.h) to a copy of the chart; the caller deletes it.
   TBitmapHandle BMPHandle() const;
 
   // -------------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "automation/automation_fixture.h"
-#include "platform/BitmapHandles.h"
+#include "surface/BitmapHandles.h"
 
 namespace pv {
 namespace {

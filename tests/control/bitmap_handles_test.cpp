@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "control/control_fixture.h"
-#include "platform/BitmapHandles.h"
+#include "surface/BitmapHandles.h"
 
 namespace pv::testing {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "control/control_fixture.h"
 #include "imaging/ImageErrors.h"
-#include "platform/BitmapHandles.h"
+#include "surface/BitmapHandles.h"
 
 namespace pv::testing {
 namespace {
