@@ -1,5 +1,7 @@
 // Value formatting: number patterns, prefixes and suffixes, percentages, text measuring.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/drawgraph.h"
 #include "platform/NumberText.h"
@@ -8,10 +10,15 @@ namespace pv {
 
 namespace {
 
+// Decimals is not validated, so a host can ask for two billion places: the pattern, and every
+// text made with it, would take gigabytes. No bitmap is wider than 65535 pixels and every digit
+// is at least a pixel wide, so places beyond that count change nothing that can be seen.
+constexpr std::int64_t kMaxPlaces = 65535;
+
 std::string Pattern(std::int32_t decimals, bool grouped) {
   std::string p = grouped ? "#,##0." : "0.";
-  if (decimals > 0) p.append(static_cast<std::size_t>(decimals), '#');
-  if (decimals < 0) p.append(static_cast<std::size_t>(-static_cast<std::int64_t>(decimals)), '0');
+  const std::int64_t places = std::min<std::int64_t>(std::abs(std::int64_t{decimals}), kMaxPlaces);
+  p.append(static_cast<std::size_t>(places), decimals > 0 ? '#' : '0');
   return p;
 }
 
