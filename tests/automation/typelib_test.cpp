@@ -3,6 +3,8 @@
 // name lookups built on them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cctype>
 #include <optional>
 #include <string>
@@ -304,10 +306,21 @@ TEST(TypeLibMembers, ParameterListsAndTypes) {
   const TMemberInfo* extra = FindMemberByDispId(145);
   ASSERT_NE(extra, nullptr);
   ASSERT_EQ(extra->Params.size(), 7u);
+  EXPECT_EQ(extra->Params[0].Name, "X1");
   EXPECT_EQ(extra->Params[5].Name, "Style");
   EXPECT_EQ(IdlTypeName(extra->Params[5].Type), "TxPenStyle");
   EXPECT_EQ(IdlTypeName(extra->Params[6].Type), "OLE_COLOR");
   EXPECT_EQ(extra->Type, IdlType::Void);
+
+  // Parameter names reach the type library as written, also the one-letter ones.
+  for (const auto& [dispid, index, name] :
+       {std::tuple{2, 0, "X"}, std::tuple{2, 1, "Y"}, std::tuple{3, 0, "X"},
+        std::tuple{4, 0, "Y"}, std::tuple{5, 1, "X"}, std::tuple{119, 1, "X"}}) {
+    const TMemberInfo* m = FindMemberByDispId(dispid);
+    ASSERT_NE(m, nullptr);
+    ASSERT_LT(static_cast<std::size_t>(index), m->Params.size());
+    EXPECT_EQ(m->Params[static_cast<std::size_t>(index)].Name, name) << m->Name;
+  }
 
   const TMemberInfo* bin = FindMemberByDispId(89);
   ASSERT_NE(bin, nullptr);
