@@ -138,7 +138,8 @@ bool RoundExactly(double value, double& rounded) {
 }  // namespace
 
 double RoundToGeneral(double value) {
-  if (!std::isfinite(value) || value == 0) return std::isfinite(value) ? value : 0;
+  // Non-finite values have no number text and store as 0; -0 reads back from "0" as +0.
+  if (!std::isfinite(value) || value == 0) return 0;
   // Whole numbers below 1e15 have at most 15 digits already.
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
   double rounded = 0;

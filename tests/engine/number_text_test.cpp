@@ -102,10 +102,12 @@ TEST_F(NumberText, AddDataStoresValuesAsTheirNumberTextsRead) {
   g.AddData("a", 0.1 + 0.2, "0");
   g.AddData("b", std::nan(""), "0");
   g.AddData("c", -std::numeric_limits<double>::infinity(), "0");
+  g.AddData("z", -0.0, "0");
   g.AddStackedData("G", "d", -(0.1 + 0.2), "0");
   EXPECT_EQ(g.ReadValue(0), 0.3);
   EXPECT_EQ(g.ReadValue(1), 0);
   EXPECT_EQ(g.ReadValue(2), 0);
+  EXPECT_FALSE(std::signbit(g.ReadValue(3))) << "-0 is stored as its text \"0\" reads";
   EXPECT_EQ(g.StackedValues()[0], 0.3) << "stacked values are stored positive";
 }
 
