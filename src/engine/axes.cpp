@@ -71,11 +71,16 @@ double NextGraduation(double i, double P) {
   constexpr double kEnd = std::numeric_limits<double>::infinity();
   const double a = std::fabs(P);
   if (!(a > 0)) return kEnd;
-  if (a >= 1) return i + 1 > i ? i + 1 : kEnd;
+  // Past 2^53 whole numbers are no longer all there: step to the next double instead.
+  auto after = [kEnd](double x) {
+    const double next = x + 1;
+    return next > x ? next : std::nextafter(x, kEnd);
+  };
+  if (a >= 1) return after(i);
   const double row = std::nearbyint(i * a);
-  double next = std::floor((row + 0.5) / a) + 1;
-  if (!(next > i)) next = i + 1;
-  return next > i ? next : kEnd;  // past 2^53 the counting has no whole numbers left
+  double next = after(std::floor((row + 0.5) / a));
+  if (!(next > i)) next = after(i);
+  return next;
 }
 
 // The canvas's label font with a turning, as the vertical labels are written.
@@ -231,7 +236,7 @@ namespace {
 template <typename BeyondTop, typename Draw>
 void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
                      BeyondTop beyond_top, Draw draw) {
-  for (double i = 1; i <= count; i = NextGraduation(i, P)) {
+  for (double i = 1; i <= count && std::isfinite(i); i = NextGraduation(i, P)) {
     if (beyond_top(i)) break;
     const double d = GradPixels(i, P);
     if (limit && d > *limit) break;
