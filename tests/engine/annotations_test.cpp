@@ -1,5 +1,6 @@
-// Title, axis captions, free texts and extra lines through a recording canvas, with pixels where the pixels are
-// the point: the title's anchor corner, text turned about its anchor, a line's width.
+// Title, axis captions, free texts and extra lines through a recording canvas, with pixels where
+// the pixels are the point: the title's anchor corner, text turned about its anchor, a line's
+// width.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -40,7 +40,7 @@ TEST(DateTimeFormat, Patterns) {
       {"yyyy", 0, "1899"},
       {"hh:nn:ss", 45000.75, "18:00:00"},
       {"h:n:s", 0.5 + 61.0 / 86400, "12:1:1"},
-      {"hh:mm", 0.5 + 5.0 / 1440, "12:05"},  // m after an hour is the minute
+      {"hh:mm", 0.5 + 5.0 / 1440, "12:05"},       // m after an hour is the minute
       {"mm hh", 31 + 0.5 + 5.0 / 1440, "01 12"},  // before it, the month
       {"h:nn am/pm", 0.25, "6:00 am"},
       {"h:nn AM/PM", 0.75, "6:00 PM"},
@@ -52,7 +52,7 @@ TEST(DateTimeFormat, Patterns) {
       {"dd-'unclosed", 45000, "15-unclosed"},
       {"", 45000, ""},
       {"x", 45000, "x"},
-      {"dd hh:nn", -1.25, "29 06:00"},  // before 1899-12-30: the day, then the time of day
+      {"dd hh:nn", -1.25, "29 06:00"},         // before 1899-12-30: the day, then the time of day
       {"hh:nn:ss", 0.9999999999, "00:00:00"},  // rounds up to the next midnight
       {"dd/mm/yyyy", 0.9999999999, "31/12/1899"},
       {"dd/mm/yyyy", -693593, "01/01/0001"},
