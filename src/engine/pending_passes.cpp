@@ -11,7 +11,6 @@ namespace pv {
 
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
-    TDrawPass::AxisText,
     TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
     TDrawPass::LinesWithBars, TDrawPass::LineGraph,    TDrawPass::LineLegend,
     TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
@@ -24,7 +23,6 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
          std::end(kPendingPasses);
 }
 
-void TDrawGraph::DrawAxisText(TGraphType) {}
 void TDrawGraph::DrawLineGraphText() {}
 void TDrawGraph::DrawVBars() {}
 void TDrawGraph::DrawHBars() {}
