@@ -13,8 +13,7 @@ namespace {
 constexpr TDrawPass kPendingPasses[] = {
     TDrawPass::AxisText,
     TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
-    TDrawPass::LinesWithBars, TDrawPass::LineGraph,    TDrawPass::LineLegend,
-    TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
+    TDrawPass::LinesWithBars, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
     TDrawPass::StackedLegend,
 };
 }  // namespace
@@ -25,13 +24,10 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
 }
 
 void TDrawGraph::DrawAxisText(TGraphType) {}
-void TDrawGraph::DrawLineGraphText() {}
 void TDrawGraph::DrawVBars() {}
 void TDrawGraph::DrawHBars() {}
 void TDrawGraph::DrawTrendLine(TGraphType) {}
 void TDrawGraph::DrawLinesWithBars(TGraphType) {}
-void TDrawGraph::DrawLineGraph() {}
-void TDrawGraph::DrawLineLegend() {}
 void TDrawGraph::DrawVStackedBars() {}
 void TDrawGraph::DrawHStackedBars() {}
 void TDrawGraph::DrawStackedLegend() {}
