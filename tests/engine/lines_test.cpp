@@ -354,8 +354,8 @@ TEST_F(Lines, SetScalesAreKeptAndReadBack) {
 }
 
 TEST_F(Lines, GraphXAndGraphYInvertThePointMappingAfterALineGraph) {
-  g.SetXTop(500);   // 0.5 pixels per x unit
-  g.SetYTop(50);    // 4 pixels per y unit
+  g.SetXTop(400);  // 250 pixels over 500 units from the offset
+  g.SetYTop(60);   // 200 pixels over 50 units
   g.SetXOffset(-100);
   g.SetYOffset(10);
   g.SetXGrad(100);
