@@ -193,10 +193,12 @@ void TDrawGraph::DrawLineGraph() {
     // only compared with the one before.
     const int w = FBitmap->Width();
     const int h = FBitmap->Height();
-    std::vector<bool> marked;
+    std::vector<bool> marked(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+    std::vector<std::size_t> touched;  // the marks of the series before, cleared one by one
     for (const TPointList::Series& series : Points.Groups()) {
       const TColor colour = SetColour(series.Colour, 0);
-      marked.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+      for (std::size_t k : touched) marked[k] = false;
+      touched.clear();
       bool drawn = false;
       TPoint last;
       for (const TLinePoint& p : series.Points) {
@@ -206,6 +208,7 @@ void TDrawGraph::DrawLineGraph() {
                                 static_cast<std::size_t>(at.x);
           if (marked[k]) continue;
           marked[k] = true;
+          touched.push_back(k);
         } else if (drawn && at == last) {
           continue;
         }
