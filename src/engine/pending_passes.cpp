@@ -12,8 +12,7 @@ namespace pv {
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
     TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
-    TDrawPass::LinesWithBars, TDrawPass::LineGraph,    TDrawPass::LineLegend,
-    TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
+    TDrawPass::LinesWithBars, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
     TDrawPass::StackedLegend,
 };
 }  // namespace
@@ -23,13 +22,10 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
          std::end(kPendingPasses);
 }
 
-void TDrawGraph::DrawLineGraphText() {}
 void TDrawGraph::DrawVBars() {}
 void TDrawGraph::DrawHBars() {}
 void TDrawGraph::DrawTrendLine(TGraphType) {}
 void TDrawGraph::DrawLinesWithBars(TGraphType) {}
-void TDrawGraph::DrawLineGraph() {}
-void TDrawGraph::DrawLineLegend() {}
 void TDrawGraph::DrawVStackedBars() {}
 void TDrawGraph::DrawHStackedBars() {}
 void TDrawGraph::DrawStackedLegend() {}
