@@ -145,6 +145,10 @@ struct TBarBand {
   std::int64_t FirstCentre() const;
 };
 
+// Round as the renderers use it: nearest integer, halves to even; NaN gives 0 and values beyond
+// the int range stay at its ends, so extreme settings cannot overflow a coordinate.
+std::int32_t RoundHalfEven(double v);
+
 class TDrawGraph {
  public:
   TDrawGraph();
@@ -354,6 +358,56 @@ class TDrawGraph {
   void DrawVStackedBars();                       // stacked.cpp
   void DrawHStackedBars();                       // stacked.cpp
   void DrawStackedLegend();                      // stacked.cpp
+
+  // -------------------------------------------------------------------------------------------
+  // Value axes, grid and the line x axis (axes.cpp). The chart passes call them after drawing
+  // the background and plot area; they settle the scale (calibrating YTop/YGrad or XTop/XGrad
+  // when either is 0), draw the axis line, graduation marks, numbers and grid, and leave the
+  // scale in the fields for the rest of the drawing. Callers save and restore YTop, YGrad (and
+  // XTop, XGrad) around them.
+
+  // The vertical value axis of dgtVBar, dgtLine and dgtVStackedBar; runs DrawGrid first when
+  // ShowGrid. Writes YLinePX and TextLeft; leaves LabelFont, the GraphPen pen (width 1, solid)
+  // and the label brush on the canvas.
+  void DrawVValueAxis(TGraphType GraphType);
+  // The horizontal value axis of dgtHBar and dgtHStackedBar, with its own grid lines. Writes
+  // Total (dgtHBar) and TextBottom (the depth of the label band under the axis).
+  void DrawHValueAxis(TGraphType GraphType);
+  // The x axis of line graphs, after DrawVValueAxis. Writes XLinePX and TextBottom (a row).
+  void DrawLineXAxis();
+  // Grid lines of the value axis, and for dgtLine of the x axis too.
+  void DrawGrid(TGraphType GraphType);
+
+  // Fills Top and Grad when they are 0, from the data extreme e and the positive axis length L
+  // in pixels (taken as 16 bits, as the axis lengths are Words).
+  void CalibrateScale(double& Grad, double& Top, double& Offset, std::int64_t e,
+                      std::uint16_t L) const;
+  // Data extremes the calibration starts from; every value counts rounded up (ceil).
+  std::int64_t BarValueExtreme() const;  // uses Total when ShowPercent
+  std::int64_t PointXExtreme() const;
+  std::int64_t PointYExtreme() const;
+  std::int32_t StackedValueExtreme() const;
+
+  // The replacement label of an axis number text (thousands separators allowed), or "" when
+  // none is defined. Raises EConvertError when the text is not a number.
+  std::string YAxisLabelText(std::string_view text) const;
+  std::string XAxisLabelText(std::string_view text) const;
+  // The text of a date-time value (days since 1899-12-30) on a date axis, by DateTimeFormat,
+  // DateFormatString/TimeFormatString or the locale's patterns; never empty (" " at least).
+  std::string DateAxisText(double value);
+  const std::string& DefaultShortDateValue() const { return DefaultShortDate; }
+  const std::string& DefaultLongTimeValue() const { return DefaultLongTime; }
+
+  // Mapping values to pixels, by the scale the axis passes left in force.
+  // Line graphs (and lines over bars): OriginX + Round(XLinePX * (x - XOffset)) and
+  // OriginY - Round(YLinePX * (y - YOffset)).
+  std::int32_t LinePixelX(double x) const;
+  std::int32_t LinePixelY(double y) const;
+  // Bar passes: pixels per value unit u from YTop, YOffset, MaxY and YAxisNegative: 0 for an
+  // empty span, the negative part over the span when YTop < 0, else the positive part over it.
+  double BarPixelsPerUnit() const;
+  // Stacked passes: (MaxY - YAxisNegative) / YTop, without YOffset (0 when YTop is 0).
+  double StackedPixelsPerUnit() const;
 
  protected:
   // -------------------------------------------------------------------------------------------
