@@ -12,8 +12,7 @@ namespace pv {
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
     TDrawPass::AxisText,
-    TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
-    TDrawPass::LinesWithBars, TDrawPass::LineGraph,    TDrawPass::LineLegend,
+    TDrawPass::LineGraph,    TDrawPass::LineLegend,
     TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
     TDrawPass::StackedLegend,
 };
@@ -26,10 +25,6 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
 
 void TDrawGraph::DrawAxisText(TGraphType) {}
 void TDrawGraph::DrawLineGraphText() {}
-void TDrawGraph::DrawVBars() {}
-void TDrawGraph::DrawHBars() {}
-void TDrawGraph::DrawTrendLine(TGraphType) {}
-void TDrawGraph::DrawLinesWithBars(TGraphType) {}
 void TDrawGraph::DrawLineGraph() {}
 void TDrawGraph::DrawLineLegend() {}
 void TDrawGraph::DrawVStackedBars() {}
