@@ -12,8 +12,8 @@ namespace pv {
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
     TDrawPass::AxisText,
-    TDrawPass::LineGraph,    TDrawPass::LineLegend,
-    TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
+    TDrawPass::VStackedBars,
+    TDrawPass::HStackedBars,
     TDrawPass::StackedLegend,
 };
 }  // namespace
@@ -24,9 +24,6 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
 }
 
 void TDrawGraph::DrawAxisText(TGraphType) {}
-void TDrawGraph::DrawLineGraphText() {}
-void TDrawGraph::DrawLineGraph() {}
-void TDrawGraph::DrawLineLegend() {}
 void TDrawGraph::DrawVStackedBars() {}
 void TDrawGraph::DrawHStackedBars() {}
 void TDrawGraph::DrawStackedLegend() {}
