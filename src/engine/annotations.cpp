@@ -2,13 +2,14 @@
 // and the extra lines. Each pass puts back what it changes on the canvas (brush style, text
 // alignment, pen), so passes after it start from the same state.
 //
-// Sections: rounding and alignment flags; DrawTitle; DrawTextItems; DrawLineGraphText;
-// DrawExtraLines.
+// Sections: rounding and alignment flags; DrawTitle; DrawAxisText; DrawTextItems;
+// DrawLineGraphText; DrawExtraLines.
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "engine/drawgraph.h"
@@ -101,6 +102,53 @@ void TDrawGraph::DrawTitle() {
   const unsigned kept_align = canvas.SetTextAlign(AlignFlags(FTitleTextAlign));
   if (!FTitle.empty()) canvas.TextOut(FTitleX, FTitleY, FTitle);
   canvas.SetTextAlign(kept_align & 0xFF);
+  canvas.Brush.SetStyle(kept_style);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DrawAxisText
+
+void TDrawGraph::DrawAxisText(TGraphType GraphType) {
+  // The value axis runs flat in horizontal bar charts, so there the captions swap places: the
+  // flat one under the horizontal axis is always the one for the axis that runs horizontally.
+  const bool horizontal = GraphType == dgtHBar || GraphType == dgtHStackedBar;
+  if (!horizontal && GraphType != dgtVBar && GraphType != dgtLine && GraphType != dgtVStackedBar) {
+    return;
+  }
+  TCanvas& canvas = Canvas();
+  canvas.Font = *FAxisTextFont;
+  canvas.Brush.SetColor(FAxisTextBGColour);
+  const TBrushStyle kept_style = canvas.Brush.Style();
+  if (FAxisTextTransparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
+
+  // Flat caption, centred under the axis; TextBottom is a row in vertical charts and the depth
+  // of the value labels under the axis in horizontal ones.
+  const std::string& flat = horizontal ? FYAxisText : FXAxisText;
+  const int w = canvas.TextWidth(flat);
+  const int h = std::abs(FAxisTextFont->Height);
+  if (!flat.empty()) {
+    if (horizontal) {
+      canvas.TextOut(FOriginX - FYAxisNegative + Round((FMaxY - w) / 2.0),
+                     FOriginY + h + TextBottom + FXMarkSize + 3, flat);
+    } else {
+      canvas.TextOut(FOriginX - FXAxisNegative + Round((FMaxX - w) / 2.0), TextBottom + 3, flat);
+    }
+  }
+
+  // Turned caption reading upward left of the labels of the vertical axis, centred on it; its
+  // anchor is the bottom end of the text, the cell spanning th pixels to the right.
+  const std::string& turned = horizontal ? FXAxisText : FYAxisText;
+  canvas.Font.Escapement = 900;
+  const TSize extent = canvas.TextExtent(turned);
+  if (!turned.empty()) {
+    const int x = TextLeft - extent.cy - 5;
+    if (horizontal) {
+      canvas.TextOut(x, FOriginY - FXAxisNegative - Round((FMaxX - extent.cx) / 2.0), turned);
+    } else {
+      canvas.TextOut(x, FOriginY + FYAxisNegative - Round((FMaxY - extent.cx) / 2.0), turned);
+    }
+  }
+  canvas.Font.Escapement = 0;
   canvas.Brush.SetStyle(kept_style);
 }
 

@@ -11,7 +11,6 @@ namespace pv {
 
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
-    TDrawPass::AxisText,
     TDrawPass::VStackedBars,
     TDrawPass::HStackedBars,
     TDrawPass::StackedLegend,
@@ -23,7 +22,6 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
          std::end(kPendingPasses);
 }
 
-void TDrawGraph::DrawAxisText(TGraphType) {}
 void TDrawGraph::DrawVStackedBars() {}
 void TDrawGraph::DrawHStackedBars() {}
 void TDrawGraph::DrawStackedLegend() {}
