@@ -28,7 +28,9 @@ std::int64_t Round(double v) {
 
 // Coordinates are worked out in 64 bits and reach the canvas squeezed into the int range; such
 // shapes lie far outside the bitmap either way.
-int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+int Coord(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
 
 std::int32_t Int32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -42,7 +44,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }
 
 // Pixels of a value out from the origin along the value axis: Round((v - YOffset) * u).
-std::int64_t ValuePixels(double v, double offset, double u) { return Round((v - offset) * u); }
+std::int64_t ValuePixels(double v, double offset, double u) {
+  return Round((v - offset) * u);
+}
 
 // The fonts of the texts at a bar: copies of the label font, turned to read upward when asked.
 TFont BarTextFont(const TFont& label, bool turned) {
@@ -56,7 +60,9 @@ TFont BarTextFont(const TFont& label, bool turned) {
 // ---------------------------------------------------------------------------------------------
 // The bar band
 
-std::int64_t TBarBand::Off() const { return Round(static_cast<double>(Spare) / 2.0); }
+std::int64_t TBarBand::Off() const {
+  return Round(static_cast<double>(Spare) / 2.0);
+}
 
 double TBarBand::Centre(std::int64_t i) const {
   const double fi = static_cast<double>(i);
@@ -309,8 +315,8 @@ void TDrawGraph::DrawHBars() {
     canvas.Brush.SetColor(FPlotAreaColor);
     const std::string& m = NameList[i];
     const std::int64_t th = MeasureTextHeight(m);
-    const int y = Coord(oy - Round(band.Centre(static_cast<std::int64_t>(i)) +
-                                   static_cast<double>(th) / 2.0));
+    const int y = Coord(
+        oy - Round(band.Centre(static_cast<std::int64_t>(i)) + static_cast<double>(th) / 2.0));
     const std::int64_t xe = ox + d;  // the column of the bar's outer end
     if (FShowBarTotal && (FShowTotalIfZero || v - FYOffset != 0)) {
       if (FShowPercent) {

@@ -40,9 +40,13 @@ TrendEnds FitTrend(const std::vector<double>& values) {
   return {a, b * (dn - 1) + a};
 }
 
-int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+int Coord(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
 
-bool Vertical(TGraphType type) { return type == dgtVBar || type == dgtVStackedBar; }
+bool Vertical(TGraphType type) {
+  return type == dgtVBar || type == dgtVStackedBar;
+}
 
 }  // namespace
 
@@ -59,15 +63,16 @@ void TDrawGraph::DrawTrendLine(TGraphType GraphType) {
   const TColor kept_colour = canvas.Pen.Color;
   canvas.Pen.Color = FTrendLineColour;
   canvas.Pen.Width = FTrendLineWidth;
+  // Far-off ends stop at the int range, in 64 bits so that the origin cannot push them over.
+  auto along = [&](double v, double pixels_per_unit) {
+    return std::int64_t{RoundHalfEven((v - FYOffset) * pixels_per_unit)};
+  };
   if (GraphType == dgtHBar) {
-    canvas.MoveTo(FOriginX + RoundHalfEven((ends.first - FYOffset) * FXPixelsPerUnit),
-                  FFirstBarPos);
-    canvas.LineTo(FOriginX + RoundHalfEven((ends.last - FYOffset) * FXPixelsPerUnit),
-                  FLastBarPos);
+    canvas.MoveTo(Coord(FOriginX + along(ends.first, FXPixelsPerUnit)), FFirstBarPos);
+    canvas.LineTo(Coord(FOriginX + along(ends.last, FXPixelsPerUnit)), FLastBarPos);
   } else {
-    canvas.MoveTo(FFirstBarPos,
-                  FOriginY - RoundHalfEven((ends.first - FYOffset) * FYPixelsPerUnit));
-    canvas.LineTo(FLastBarPos, FOriginY - RoundHalfEven((ends.last - FYOffset) * FYPixelsPerUnit));
+    canvas.MoveTo(FFirstBarPos, Coord(FOriginY - along(ends.first, FYPixelsPerUnit)));
+    canvas.LineTo(FLastBarPos, Coord(FOriginY - along(ends.last, FYPixelsPerUnit)));
   }
   canvas.Pen.Width = kept_width;
   canvas.Pen.Color = kept_colour;
@@ -92,8 +97,8 @@ void TDrawGraph::DrawLinesWithBars(TGraphType GraphType) {
     const std::int64_t count = std::min(static_cast<std::int64_t>(series.Points.size()), bars);
     for (std::int64_t k = 1; k <= count; ++k) {
       const double yv = series.Points[static_cast<std::size_t>(k - 1)].Y;
-      const std::int64_t along = vertical ? FFirstBarPos + pitch * (k - 1)
-                                          : FFirstBarPos - pitch * (k - 1);
+      const std::int64_t along =
+          vertical ? FFirstBarPos + pitch * (k - 1) : FFirstBarPos - pitch * (k - 1);
       const std::int64_t value =
           vertical ? std::int64_t{FOriginY} - RoundHalfEven(FYPixelsPerUnit * (yv - FYOffset))
                    : std::int64_t{FOriginX} + RoundHalfEven(FXPixelsPerUnit * (yv - FYOffset));

@@ -42,7 +42,9 @@ std::string Text(int x, int y, const std::string& s) {
 }
 
 // Halves to even, as the bar pass rounds.
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Round(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 
 class Bars : public ::testing::Test {
  protected:
@@ -256,10 +258,10 @@ TEST_F(Bars, TotalsAboveTheBarsOnThePlotAreaColour) {
   const std::vector<CanvasOp> texts = BarTexts();
   ASSERT_EQ(texts.size(), 2u);
   const int xh = Label("X").h;
-  EXPECT_EQ(CallText(texts[0]), Text(Round(31 + 50 + 31.5 - Label("10").w / 2.0),
-                                     250 - 100 - xh - 1, "10"));
-  EXPECT_EQ(CallText(texts[1]), Text(Round(31 + 125 + 50 + 31.5 - Label("20").w / 2.0),
-                                     250 - 200 - xh - 1, "20"));
+  EXPECT_EQ(CallText(texts[0]),
+            Text(Round(31 + 50 + 31.5 - Label("10").w / 2.0), 250 - 100 - xh - 1, "10"));
+  EXPECT_EQ(CallText(texts[1]),
+            Text(Round(31 + 125 + 50 + 31.5 - Label("20").w / 2.0), 250 - 200 - xh - 1, "20"));
   EXPECT_EQ(texts[0].brush, 0xDDDDDD);
   EXPECT_EQ(texts[0].escapement, 0);
 }
@@ -322,7 +324,7 @@ TEST_F(Bars, BarsBelowAnOffsetHangFromTheAxis) {
   g.DrawVBars();
   const std::vector<std::string> bars = BarCalls(CanvasOp::kRectangle);
   ASSERT_EQ(bars.size(), 2u);
-  EXPECT_EQ(bars[0], "Rectangle 81 250 144 284");  // d = Round(-33.3) = -33
+  EXPECT_EQ(bars[0], "Rectangle 81 250 144 284");   // d = Round(-33.3) = -33
   EXPECT_EQ(bars[1], "Rectangle 206 251 269 117");  // d = Round(133.3) = 133
 }
 
@@ -384,8 +386,7 @@ TEST_F(Bars, TurnedTotalsAndNames) {
   EXPECT_EQ(CallText(texts[1]), Text(centre(0), 250 + Label("Short").w + 3, "Short"));
   EXPECT_EQ(CallText(texts[3]), Text(centre(1), 250 - 3, "A longer name"));
   EXPECT_EQ(CallText(texts[5]), Text(centre(2), 250 + Label("Mid name").w + 3, "Mid name"));
-  EXPECT_EQ(g.TextBottomValue(),
-            std::max(350 + Label("-10").w + 3, 250 + Label("Mid name").w + 3));
+  EXPECT_EQ(g.TextBottomValue(), std::max(350 + Label("-10").w + 3, 250 + Label("Mid name").w + 3));
   // The canvas is back at the flat label font.
   EXPECT_EQ(g.Canvas().Font.Escapement, 0);
 }
@@ -447,7 +448,7 @@ TEST_F(Bars, PixelsOfABar) {
   g.SetCanvasLog(nullptr);
   g.DrawVBars();
   const TBitmap& b = g.Bitmap();
-  EXPECT_EQ(b.GetPixel(80, 225), kRed);    // inside bar 1
+  EXPECT_EQ(b.GetPixel(80, 225), kRed);     // inside bar 1
   EXPECT_EQ(b.GetPixel(64, 225), clBlack);  // its left outline
   EXPECT_EQ(b.GetPixel(95, 225), clBlack);  // its right outline, the last column it covers
   EXPECT_EQ(b.GetPixel(96, 225), clWhite);  // the gap
@@ -555,7 +556,8 @@ TEST_F(Bars, ExtremeSettingsAndDataDrawWithoutFault) {
     void (*set)(TDrawGraph&);
   };
   const Case cases[] = {
-      {"huge values", [](TDrawGraph& e) { e.AddData("a", 1e300, "R"), e.AddData("b", -1e300, "R"); }},
+      {"huge values",
+       [](TDrawGraph& e) { e.AddData("a", 1e300, "R"), e.AddData("b", -1e300, "R"); }},
       {"max settings",
        [](TDrawGraph& e) {
          e.SetMaxX(65535), e.SetMaxY(65535), e.SetOriginX(65535), e.SetOriginY(65535);
@@ -601,7 +603,6 @@ TEST_F(Bars, ManyItemsOnANarrowAxis) {
   EXPECT_EQ(g.FirstBarPos(), 50 + 125);
   EXPECT_EQ(g.LastBarPos(), 50 + 125);
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // The calibrated scale, and what a drawing puts back

@@ -79,10 +79,10 @@ TEST_F(Overlays, TrendLineIsTheLeastSquaresFit) {
     int last_row;   // OriginY - Round(z * u)
   };
   const Case cases[] = {
-      {{2, 4, 3}, 4, 250 - 125, 250 - 175},         // a = 2.5, b = 0.5, z = 3.5; u = 50
-      {{5, 5, 5, 5}, 5, 50, 50},                    // flat
-      {{4, 0}, 4, 50, 250},                         // two points: the line through both
-      {{0, 10, 0, 10, 0}, 10, 170, 170},            // a = z = 4; u = 20
+      {{2, 4, 3}, 4, 250 - 125, 250 - 175},  // a = 2.5, b = 0.5, z = 3.5; u = 50
+      {{5, 5, 5, 5}, 5, 50, 50},             // flat
+      {{4, 0}, 4, 50, 250},                  // two points: the line through both
+      {{0, 10, 0, 10, 0}, 10, 170, 170},     // a = z = 4; u = 20
   };
   for (const Case& c : cases) {
     TDrawGraph e;
@@ -140,7 +140,8 @@ TEST_F(Overlays, TrendLineInThePipelineAndItsLegendEntry) {
   }
   EXPECT_EQ(trend, 1);
   bool entry = false;
-  for (const CanvasOp& op : log) entry = entry || (op.kind == CanvasOp::kTextOut && op.text == "Trend");
+  for (const CanvasOp& op : log)
+    entry = entry || (op.kind == CanvasOp::kTextOut && op.text == "Trend");
   EXPECT_TRUE(entry);
   // A pixel on the line halfway: (175, 150) is value 2 at the centre of bar 2.
   EXPECT_EQ(out.GetPixel(175, 150), kBlue);
@@ -167,8 +168,8 @@ TEST_F(Overlays, ASeriesStopsAtTheLastBar) {
   g.SetLineWidth(2);
   Bars(dgtVBar, 4, 1);
   g.DrawLinesWithBars(dgtVBar);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"MoveTo 92 200", "LineTo 175 100",
-                                               "LineTo 258 150"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"MoveTo 92 200", "LineTo 175 100", "LineTo 258 150"}));
   for (const CanvasOp& op : log) {
     EXPECT_EQ(op.pen, kRed);
     if (op.kind == CanvasOp::kLineTo) EXPECT_EQ(op.pen_width, 2);
@@ -212,8 +213,8 @@ TEST_F(Overlays, LinesOverHorizontalBars) {
   for (double y : {1, 3, 2}) g.AddPoint(0, y, "FF0000", "S");
   Bars(dgtHBar, 4, 1);
   g.DrawLinesWithBars(dgtHBar);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"MoveTo 100 208", "LineTo 200 126",
-                                               "LineTo 150 44"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"MoveTo 100 208", "LineTo 200 126", "LineTo 150 44"}));
 }
 
 TEST_F(Overlays, LinesOverStackedBarsCountTheGroups) {
@@ -225,8 +226,8 @@ TEST_F(Overlays, LinesOverStackedBarsCountTheGroups) {
   g.AddStackedData("G2", "a", 1, "FF0000");
   Bars(dgtVBar, 4, 1);
   g.DrawLinesWithBars(dgtVStackedBar);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"MoveTo 92 200", "MoveTo 92 200",
-                                               "LineTo 175 150", "MoveTo 175 150"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"MoveTo 92 200", "MoveTo 92 200", "LineTo 175 150",
+                                               "MoveTo 175 150"}));
   int markers = 0;
   for (const CanvasOp& op : log) markers += op.kind == CanvasOp::kEllipse;
   EXPECT_EQ(markers, 2);
@@ -255,6 +256,19 @@ TEST_F(Overlays, LinesInThePipelineWithTheirLegendEntries) {
   bool red = false;
   for (int y = 173; y <= 177; ++y) red = red || out.GetPixel(133, y) == kRed;
   EXPECT_TRUE(red);
+}
+
+TEST_F(Overlays, FarOffValuesDrawWithoutFault) {
+  g.SetShowTrendLine(true);
+  g.SetShowLinesWithBars(true);
+  g.SetPointStyle(dgpsDiamond);
+  for (double v : {1e300, -1e300, 5.0}) g.AddData("x", v, "FF0000");
+  for (double y : {-1e300, 1e300, 3.0}) g.AddPoint(0, y, "00FF00", "S");
+  TBitmap out;
+  for (TGraphType type : {dgtVBar, dgtHBar}) {
+    g.GetGraph(out, type);
+    EXPECT_EQ(out.Width(), 400);
+  }
 }
 
 }  // namespace
