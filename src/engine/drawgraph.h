@@ -122,6 +122,29 @@ enum class TDrawPass {
 };
 std::string_view DrawPassName(TDrawPass pass);
 
+// The bar band: n bars of width W with gaps G laid along a category axis of MaxX pixels, with
+// the pixels left over split before the first bar and after the last. Vertical and horizontal
+// bars and both stacked types share it (TDrawGraph::CalibrateBarBand). Offsets count from the
+// category origin along the axis: rightward for vertical bars, upward for horizontal ones.
+// Worked out in 64 bits: a large BarWidth times many items passes the int range.
+struct TBarBand {
+  std::int64_t Count = 0;  // n
+  std::int64_t Width = 0;  // W
+  std::int64_t Gap = 0;    // G
+  std::int64_t Spare = 0;  // MaxX - n*W - (n-1)*G
+
+  std::int64_t Pitch() const { return Width + Gap; }
+  // Pixels before the first bar: Round(Spare / 2), halves to even.
+  std::int64_t Off() const;
+  // Offset of the first pixel of bar i (0-based): Off() + i * (G + W).
+  std::int64_t Start(std::int64_t i) const { return Off() + i * Pitch(); }
+  // Offset of the centre of bar i, unrounded: Spare/2 + i*G + i*W + W/2. Texts are centred on
+  // it: Round(Centre(i) - extent/2) from the origin.
+  double Centre(std::int64_t i) const;
+  // Offset of the centre pixel of the first bar: Off() + Round(W / 2).
+  std::int64_t FirstCentre() const;
+};
+
 // Round as the renderers use it: nearest integer, halves to even; NaN gives 0 and values beyond
 // the int range stay at its ends, so extreme settings cannot overflow a coordinate.
 std::int32_t RoundHalfEven(double v);
@@ -274,6 +297,39 @@ class TDrawGraph {
   const TBitmap& Bitmap() const { return *FBitmap; }
   TCanvas& Canvas() { return *FCanvas; }
   const std::vector<std::string>& ColoursUsedList() const { return ColoursUsed; }
+
+  // Bar band calibration for n bars (n > 0) along MaxX, shared by the bar and stacked passes:
+  // a BarWidth or BarGap of 0 is worked out from the other (rounding down), both 0 split the
+  // axis evenly, and `widen` (vertical bars) then adds a pixel of width where it still fits.
+  // W and G are written into BarWidth and BarGap for the rest of the drawing; the caller saves
+  // and puts back the set values (TSavedBarSettings).
+  TBarBand CalibrateBarBand(std::int64_t n, bool widen);
+  // The read-back values of a bar or stacked drawing: the pitch W + G and the value pixels per
+  // unit (X/YPixelsPerUnit by orientation), the centres of the first and last bar (columns
+  // right of OriginX for vertical bars, rows up from OriginY for horizontal ones), the scale in
+  // YTop/YGrad and the band's W and G.
+  void SetBarReadbacks(const TBarBand& band, double value_pixels_per_unit, bool vertical);
+
+  // Keeps BarWidth, BarGap, YGrad and YTop as the caller set them and puts them back when it
+  // goes, so the automatic values of one drawing never reach the next.
+  class TSavedBarSettings {
+   public:
+    explicit TSavedBarSettings(TDrawGraph& g)
+        : g_(g), width_(g.FBarWidth), gap_(g.FBarGap), grad_(g.FYGrad), top_(g.FYTop) {}
+    ~TSavedBarSettings() {
+      g_.FBarWidth = width_;
+      g_.FBarGap = gap_;
+      g_.FYGrad = grad_;
+      g_.FYTop = top_;
+    }
+    TSavedBarSettings(const TSavedBarSettings&) = delete;
+    TSavedBarSettings& operator=(const TSavedBarSettings&) = delete;
+
+   private:
+    TDrawGraph& g_;
+    std::int32_t width_, gap_;
+    double grad_, top_;
+  };
 
   double XLinePXValue() const { return XLinePX; }
   double YLinePXValue() const { return YLinePX; }

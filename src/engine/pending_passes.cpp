@@ -11,8 +11,8 @@ namespace pv {
 
 namespace {
 constexpr TDrawPass kPendingPasses[] = {
-    TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
-    TDrawPass::LinesWithBars, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
+    TDrawPass::VStackedBars,
+    TDrawPass::HStackedBars,
     TDrawPass::StackedLegend,
 };
 }  // namespace
@@ -22,10 +22,6 @@ bool TDrawGraph::PassBuilt(TDrawPass pass) {
          std::end(kPendingPasses);
 }
 
-void TDrawGraph::DrawVBars() {}
-void TDrawGraph::DrawHBars() {}
-void TDrawGraph::DrawTrendLine(TGraphType) {}
-void TDrawGraph::DrawLinesWithBars(TGraphType) {}
 void TDrawGraph::DrawVStackedBars() {}
 void TDrawGraph::DrawHStackedBars() {}
 void TDrawGraph::DrawStackedLegend() {}
