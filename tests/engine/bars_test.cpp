@@ -193,7 +193,9 @@ TEST_F(Bars, VerticalWorkedExample) {
             (std::vector<std::string>{"Rectangle 64 251 96 200", "Rectangle 127 251 159 150",
                                       "Rectangle 190 251 222 100", "Rectangle 253 251 285 50"}));
   for (const CanvasOp& op : BarOps()) {
-    if (op.kind == CanvasOp::kRectangle) EXPECT_EQ(op.pen, g.GraphPen());
+    if (op.kind == CanvasOp::kRectangle) {
+      EXPECT_EQ(op.pen, g.GraphPen());
+    }
   }
   EXPECT_EQ(BarOps()[0].brush, kRed);
 
