@@ -14,8 +14,7 @@ constexpr TDrawPass kPendingPasses[] = {
     TDrawPass::AxisText,
     TDrawPass::VBars,        TDrawPass::HBars,         TDrawPass::TrendLine,
     TDrawPass::LinesWithBars, TDrawPass::LineGraph,    TDrawPass::LineLegend,
-    TDrawPass::LineGraphText, TDrawPass::VStackedBars, TDrawPass::HStackedBars,
-    TDrawPass::StackedLegend,
+    TDrawPass::LineGraphText,
 };
 }  // namespace
 
@@ -32,8 +31,5 @@ void TDrawGraph::DrawTrendLine(TGraphType) {}
 void TDrawGraph::DrawLinesWithBars(TGraphType) {}
 void TDrawGraph::DrawLineGraph() {}
 void TDrawGraph::DrawLineLegend() {}
-void TDrawGraph::DrawVStackedBars() {}
-void TDrawGraph::DrawHStackedBars() {}
-void TDrawGraph::DrawStackedLegend() {}
 
 }  // namespace pv
