@@ -122,6 +122,33 @@ enum class TDrawPass {
 };
 std::string_view DrawPassName(TDrawPass pass);
 
+// The bar band: n bars of width W with gaps G laid along a category axis of MaxX pixels, with
+// the pixels left over split before the first bar and after the last. Vertical and horizontal
+// bars and both stacked types share it (TDrawGraph::CalibrateBarBand). Offsets count from the
+// category origin along the axis: rightward for vertical bars, upward for horizontal ones.
+// Worked out in 64 bits: a large BarWidth times many items passes the int range.
+struct TBarBand {
+  std::int64_t Count = 0;  // n
+  std::int64_t Width = 0;  // W
+  std::int64_t Gap = 0;    // G
+  std::int64_t Spare = 0;  // MaxX - n*W - (n-1)*G
+
+  std::int64_t Pitch() const { return Width + Gap; }
+  // Pixels before the first bar: Round(Spare / 2), halves to even.
+  std::int64_t Off() const;
+  // Offset of the first pixel of bar i (0-based): Off() + i * (G + W).
+  std::int64_t Start(std::int64_t i) const { return Off() + i * Pitch(); }
+  // Offset of the centre of bar i, unrounded: Spare/2 + i*G + i*W + W/2. Texts are centred on
+  // it: Round(Centre(i) - extent/2) from the origin.
+  double Centre(std::int64_t i) const;
+  // Offset of the centre pixel of the first bar: Off() + Round(W / 2).
+  std::int64_t FirstCentre() const;
+};
+
+// Round as the renderers use it: nearest integer, halves to even; NaN gives 0 and values beyond
+// the int range stay at its ends, so extreme settings cannot overflow a coordinate.
+std::int32_t RoundHalfEven(double v);
+
 class TDrawGraph {
  public:
   TDrawGraph();
@@ -271,6 +298,39 @@ class TDrawGraph {
   TCanvas& Canvas() { return *FCanvas; }
   const std::vector<std::string>& ColoursUsedList() const { return ColoursUsed; }
 
+  // Bar band calibration for n bars (n > 0) along MaxX, shared by the bar and stacked passes:
+  // a BarWidth or BarGap of 0 is worked out from the other (rounding down), both 0 split the
+  // axis evenly, and `widen` (vertical bars) then adds a pixel of width where it still fits.
+  // W and G are written into BarWidth and BarGap for the rest of the drawing; the caller saves
+  // and puts back the set values (TSavedBarSettings).
+  TBarBand CalibrateBarBand(std::int64_t n, bool widen);
+  // The read-back values of a bar or stacked drawing: the pitch W + G and the value pixels per
+  // unit (X/YPixelsPerUnit by orientation), the centres of the first and last bar (columns
+  // right of OriginX for vertical bars, rows up from OriginY for horizontal ones), the scale in
+  // YTop/YGrad and the band's W and G.
+  void SetBarReadbacks(const TBarBand& band, double value_pixels_per_unit, bool vertical);
+
+  // Keeps BarWidth, BarGap, YGrad and YTop as the caller set them and puts them back when it
+  // goes, so the automatic values of one drawing never reach the next.
+  class TSavedBarSettings {
+   public:
+    explicit TSavedBarSettings(TDrawGraph& g)
+        : g_(g), width_(g.FBarWidth), gap_(g.FBarGap), grad_(g.FYGrad), top_(g.FYTop) {}
+    ~TSavedBarSettings() {
+      g_.FBarWidth = width_;
+      g_.FBarGap = gap_;
+      g_.FYGrad = grad_;
+      g_.FYTop = top_;
+    }
+    TSavedBarSettings(const TSavedBarSettings&) = delete;
+    TSavedBarSettings& operator=(const TSavedBarSettings&) = delete;
+
+   private:
+    TDrawGraph& g_;
+    std::int32_t width_, gap_;
+    double grad_, top_;
+  };
+
   double XLinePXValue() const { return XLinePX; }
   double YLinePXValue() const { return YLinePX; }
   void SetXLinePX(double value) { XLinePX = value; }
@@ -298,6 +358,56 @@ class TDrawGraph {
   void DrawVStackedBars();                       // stacked.cpp
   void DrawHStackedBars();                       // stacked.cpp
   void DrawStackedLegend();                      // stacked.cpp
+
+  // -------------------------------------------------------------------------------------------
+  // Value axes, grid and the line x axis (axes.cpp). The chart passes call them after drawing
+  // the background and plot area; they settle the scale (calibrating YTop/YGrad or XTop/XGrad
+  // when either is 0), draw the axis line, graduation marks, numbers and grid, and leave the
+  // scale in the fields for the rest of the drawing. Callers save and restore YTop, YGrad (and
+  // XTop, XGrad) around them.
+
+  // The vertical value axis of dgtVBar, dgtLine and dgtVStackedBar; runs DrawGrid first when
+  // ShowGrid. Writes YLinePX and TextLeft; leaves LabelFont, the GraphPen pen (width 1, solid)
+  // and the label brush on the canvas.
+  void DrawVValueAxis(TGraphType GraphType);
+  // The horizontal value axis of dgtHBar and dgtHStackedBar, with its own grid lines. Writes
+  // Total (dgtHBar) and TextBottom (the depth of the label band under the axis).
+  void DrawHValueAxis(TGraphType GraphType);
+  // The x axis of line graphs, after DrawVValueAxis. Writes XLinePX and TextBottom (a row).
+  void DrawLineXAxis();
+  // Grid lines of the value axis, and for dgtLine of the x axis too.
+  void DrawGrid(TGraphType GraphType);
+
+  // Fills Top and Grad when they are 0, from the data extreme e and the positive axis length L
+  // in pixels (taken as 16 bits, as the axis lengths are Words).
+  void CalibrateScale(double& Grad, double& Top, double& Offset, std::int64_t e,
+                      std::uint16_t L) const;
+  // Data extremes the calibration starts from; every value counts rounded up (ceil).
+  std::int64_t BarValueExtreme() const;  // uses Total when ShowPercent
+  std::int64_t PointXExtreme() const;
+  std::int64_t PointYExtreme() const;
+  std::int32_t StackedValueExtreme() const;
+
+  // The replacement label of an axis number text (thousands separators allowed), or "" when
+  // none is defined. Raises EConvertError when the text is not a number.
+  std::string YAxisLabelText(std::string_view text) const;
+  std::string XAxisLabelText(std::string_view text) const;
+  // The text of a date-time value (days since 1899-12-30) on a date axis, by DateTimeFormat,
+  // DateFormatString/TimeFormatString or the locale's patterns; never empty (" " at least).
+  std::string DateAxisText(double value);
+  const std::string& DefaultShortDateValue() const { return DefaultShortDate; }
+  const std::string& DefaultLongTimeValue() const { return DefaultLongTime; }
+
+  // Mapping values to pixels, by the scale the axis passes left in force.
+  // Line graphs (and lines over bars): OriginX + Round(XLinePX * (x - XOffset)) and
+  // OriginY - Round(YLinePX * (y - YOffset)).
+  std::int32_t LinePixelX(double x) const;
+  std::int32_t LinePixelY(double y) const;
+  // Bar passes: pixels per value unit u from YTop, YOffset, MaxY and YAxisNegative: 0 for an
+  // empty span, the negative part over the span when YTop < 0, else the positive part over it.
+  double BarPixelsPerUnit() const;
+  // Stacked passes: (MaxY - YAxisNegative) / YTop, without YOffset (0 when YTop is 0).
+  double StackedPixelsPerUnit() const;
 
  protected:
   // -------------------------------------------------------------------------------------------
