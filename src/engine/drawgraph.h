@@ -344,6 +344,14 @@ class TDrawGraph {
 
   void DrawPie();                                // pie.cpp
   void DrawDataLegend(TGraphType GraphType);     // legend.cpp
+  // A legend entry: the text and its colour text.
+  struct TLegendEntry {
+    std::string Name;
+    std::string Colour;
+  };
+  // Measures, aligns and draws a legend box holding these entries in the legend settings; the
+  // data legend and the line legend differ only in how they pick their entries.
+  void DrawLegendEntries(const std::vector<TLegendEntry>& entries);  // legend.cpp
   void DrawTitle();                              // annotations.cpp
   void DrawAxisText(TGraphType GraphType);       // annotations.cpp
   void DrawTextItems();                          // annotations.cpp
@@ -355,6 +363,11 @@ class TDrawGraph {
   void DrawLinesWithBars(TGraphType GraphType);  // overlays.cpp
   void DrawLineGraph();                          // lines.cpp
   void DrawLineLegend();                         // lines.cpp
+  // One marker of a line point at pixel (x, y) with half-size s, outlined in `colour` with the
+  // current pen width; the pen colour is put back and the brush left solid. Styles outside
+  // dgpsNone..dgpsTriangleD draw nothing. Lines over bars use it too.
+  void DrawPointMarker(std::int32_t x, std::int32_t y, TPointStyle style, std::int32_t s,
+                       TColor colour);           // lines.cpp
   void DrawVStackedBars();                       // stacked.cpp
   void DrawHStackedBars();                       // stacked.cpp
   void DrawStackedLegend();                      // stacked.cpp

@@ -2,7 +2,7 @@
 // square and the item's name), then for bar charts the trend line and each line series drawn
 // over the bars; or the caller's own entries (the custom legend).
 //
-// Sections: rounding and the anchor shift; the entries; DrawDataLegend.
+// Sections: rounding and the anchor shift; DrawDataLegend; the box and its entries.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,11 +23,6 @@ std::int64_t Round(double v) { return static_cast<std::int64_t>(std::nearbyint(v
 // the int range) and reach the canvas squeezed into it; such shapes lie far outside the bitmap
 // either way.
 int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
-
-struct LegendEntry {
-  std::string name;
-  std::string colour;  // colour text
-};
 
 // How far the box moves left and up from (LegendX, LegendY) for an anchor: the column of the
 // anchor picks 0, half or all of the width, its row 0, half or all of the height. Values outside
@@ -52,7 +47,7 @@ void AnchorShift(TTextAlign align, std::int64_t w, std::int64_t h, std::int64_t&
 void TDrawGraph::DrawDataLegend(TGraphType GraphType) {
   if (!FShowLegend) return;
 
-  std::vector<LegendEntry> entries;
+  std::vector<TLegendEntry> entries;
   if (FCustomLegend) {
     const std::size_t n = std::min(CustomLegendNameList.size(), CustomLegendColourList.size());
     entries.reserve(n);
@@ -87,6 +82,13 @@ void TDrawGraph::DrawDataLegend(TGraphType GraphType) {
     }
   }
 
+  DrawLegendEntries(entries);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The box and its entries, shared by the data legend and the line legend
+
+void TDrawGraph::DrawLegendEntries(const std::vector<TLegendEntry>& entries) {
   TCanvas& canvas = Canvas();
   canvas.Font = *FLegendFont;
   const TColor ink = FLegendFont->Color;
@@ -102,7 +104,7 @@ void TDrawGraph::DrawDataLegend(TGraphType GraphType) {
   // Names are measured once: the vertical box needs the widest, the horizontal one every width.
   std::vector<std::int64_t> widths;
   widths.reserve(entries.size());
-  for (const LegendEntry& e : entries) widths.push_back(MeasureTextWidth(e.name));
+  for (const TLegendEntry& e : entries) widths.push_back(MeasureTextWidth(e.Name));
   std::int64_t w = 0;
   std::int64_t box_h = 0;
   if (FLegendVertical) {
@@ -131,14 +133,14 @@ void TDrawGraph::DrawDataLegend(TGraphType GraphType) {
   const std::int64_t s = Round(static_cast<double>(square) / 2.0);
   const std::int64_t q = (box_h - square) / 2 + ly;
   for (std::int64_t e = 0; e < n; ++e) {
-    const LegendEntry& entry = entries[static_cast<std::size_t>(e)];
+    const TLegendEntry& entry = entries[static_cast<std::size_t>(e)];
     canvas.Pen.Color = ink;
-    canvas.Brush.SetColor(SetColour(entry.colour, 0));
+    canvas.Brush.SetColor(SetColour(entry.Colour, 0));
     if (FLegendVertical) {
       canvas.Rectangle(Coord(lx + padding - dx), Coord(y - s - dy),
                        Coord(lx + padding + square - dx), Coord(y + square - s - dy));
       canvas.Brush.SetColor(FLegendBGColour);
-      canvas.TextOut(Coord(lx + 2 * padding + square - dx), Coord(y - t - dy), entry.name);
+      canvas.TextOut(Coord(lx + 2 * padding + square - dx), Coord(y - t - dy), entry.Name);
       y += row;
     } else {
       const std::int64_t g = (2 * e + 1) * padding + lx + e * square + xsum;
@@ -146,7 +148,7 @@ void TDrawGraph::DrawDataLegend(TGraphType GraphType) {
                        Coord(q + square - dy));
       canvas.Brush.SetColor(FLegendBGColour);
       canvas.TextOut(Coord(padding * (2 * e + 2) + lx + (e + 1) * square + xsum - dx),
-                     Coord(y - t - dy), entry.name);
+                     Coord(y - t - dy), entry.Name);
       xsum += widths[static_cast<std::size_t>(e)];
     }
   }

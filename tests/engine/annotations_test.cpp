@@ -1,9 +1,12 @@
-// Title, free texts and extra lines through a recording canvas, with pixels where the pixels are
-// the point: the title's anchor corner, text turned about its anchor, a line's width.
+// Title, free texts, line-graph texts and extra lines through a recording canvas, with pixels
+// where the pixels are the point: the title's anchor corner, text turned about its anchor, a
+// line's width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -262,6 +265,180 @@ TEST_F(Annotations, ExtraLinesOfAnyThicknessOrPlaceDrawAndEnd) {
   g.AddExtraLine(5, 5, 5, 5, INT_MIN, TPenStyle::psDash, kRed);
   g.DrawExtraLines();
   EXPECT_EQ(Ops(log, CanvasOp::kLineTo).size(), 3u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DrawLineGraphText. The scale stays at one pixel per unit, so the data point (x, y) is the
+// pixel (50 + x, 250 - y) with the default origin.
+
+class LineGraphTexts : public Annotations {
+ protected:
+  TTextMetric Metrics() {
+    TBitmap bitmap;
+    TCanvas canvas(bitmap);
+    canvas.Font = *g.LineGraphFont();
+    return canvas.GetTextMetrics();
+  }
+  int Width(const std::string& text) { return TextWidth(*g.LineGraphFont(), text); }
+};
+
+TEST_F(LineGraphTexts, NoItemsDrawNothingAndLeaveTheBrush) {
+  g.Canvas().Brush.SetStyle(TBrushStyle::bsClear);
+  g.DrawLineGraphText();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsClear);
+}
+
+TEST_F(LineGraphTexts, TextsSitAtTheirDataPointFollowingTheLineScale) {
+  g.SetXLinePX(2);
+  g.SetYLinePX(0.5);
+  g.SetXOffset(10);
+  g.SetYOffset(-20);
+  g.AddLineGraphText("a", 30, 100, 0);     // (50 + 2 * 20, 250 - 0.5 * 120)
+  g.AddLineGraphText("b", 10.25f, 1, 0);   // 0.5 -> 0 and 10.5 -> 10: halves to even
+  g.DrawLineGraphText();
+  EXPECT_EQ(Calls(log), (std::vector<std::string>{"DrawText 90 190 a", "DrawText 50 240 b"}));
+}
+
+TEST_F(LineGraphTexts, OffsetsMoveTheTextRightAndUpAndTheLeaderRunsFromThePoint) {
+  g.SetLineGraphTextXOffset(10);
+  g.SetLineGraphTextYOffset(10);
+  g.SetLineGraphTextLeader(true);
+  g.SetLineGraphLeaderColor(kRed);
+  g.AddLineGraphText("peak", 100, 100, 0);
+  g.DrawLineGraphText();
+  EXPECT_EQ(Calls(log), (std::vector<std::string>{"MoveTo 150 150", "LineTo 160 140",
+                                                  "DrawText 160 140 peak"}));
+  EXPECT_EQ(Ops(log, CanvasOp::kLineTo)[0].pen, kRed);
+  EXPECT_EQ(g.Canvas().Pen.Width, 1);
+}
+
+TEST_F(LineGraphTexts, TwoLinesGetABoxFromTwoPixelsLeftToOneBeyondTheWiderLine) {
+  g.SetLineGraphTextBorder(true);
+  g.SetLineGraphBorderColor(kRed);
+  g.SetLineGraphTextBGColor(0x00FFFF);
+  g.AddLineGraphText("short\nmuch longer", 100, 100, 0);
+  Prepare();
+  g.DrawLineGraphText();
+  const int w = Width("much longer");
+  const int h = 2 * Metrics().tmHeight;
+  EXPECT_EQ(Calls(log), (std::vector<std::string>{
+                            "Rectangle 148 150 " + std::to_string(150 + w + 1) + " " +
+                                std::to_string(150 + h + 1),
+                            "DrawText 150 150 short\nmuch longer"}));
+  const CanvasOp box = Ops(log, CanvasOp::kRectangle)[0];
+  EXPECT_EQ(box.pen, kRed);
+  EXPECT_EQ(box.brush, 0x00FFFF);
+  EXPECT_FALSE(box.brush_clear);
+  EXPECT_TRUE(Ops(log, CanvasOp::kDrawText)[0].brush_clear) << "the box already holds the colour";
+  // Both lines show: ink on the second line's row band.
+  EXPECT_GT(Ink().Bottom, 150 + h / 2);
+}
+
+// Flat boxes by anchor: the columns move the box by none, half or all of the text's width, the
+// rows lift it by none, the ascent or the height.
+TEST_F(LineGraphTexts, FlatBoxesFollowTheAnchor) {
+  const std::string text = "Anchor";
+  const int W = Width(text);
+  const int hw = static_cast<int>(std::nearbyint(W / 2.0));
+  const TTextMetric tm = Metrics();
+  const int H = tm.tmHeight;
+  const int a[3] = {-2, -2 - hw, -2 - W};
+  const int c[3] = {W + 1, hw + 1, 1};
+  const int b[3] = {0, tm.tmAscent, tm.tmHeight};
+  const unsigned flags[9] = {0, 6, 2, 24, 30, 26, 8, 14, 10};
+  g.SetLineGraphTextBorder(true);
+  g.AddLineGraphText(text, 100, 100, 0);
+  for (int align = 0; align < 9; ++align) {
+    SCOPED_TRACE(align);
+    g.SetLineGraphTextAlign(static_cast<TTextAlign>(align));
+    log.clear();
+    g.DrawLineGraphText();
+    const int col = align % 3;
+    const int row = align / 3;
+    ASSERT_EQ(Calls(log, {CanvasOp::kRectangle}),
+              std::vector<std::string>{"Rectangle " + std::to_string(150 + a[col]) + " " +
+                                       std::to_string(150 - b[row]) + " " +
+                                       std::to_string(150 + c[col]) + " " +
+                                       std::to_string(150 + H - b[row] + 1)});
+    EXPECT_EQ(Ops(log, CanvasOp::kDrawText)[0].align, flags[align]);
+    EXPECT_EQ(g.Canvas().GetTextAlign(), 0u) << "the alignment is put back";
+  }
+}
+
+// Upright boxes: the anchor's row picks the box's columns, its column how far the box reaches
+// up along the text.
+TEST_F(LineGraphTexts, UprightBoxesFollowTheAnchor) {
+  const std::string text = "Upright";
+  const int w = Width(text);
+  const int hw = static_cast<int>(std::nearbyint(w / 2.0));
+  const TTextMetric tm = Metrics();
+  const int a[3] = {0, -tm.tmAscent, -tm.tmHeight};
+  const int c[3] = {tm.tmHeight + 1, tm.tmDescent + 1, 1};
+  const int b[3] = {w + 1, hw + 1, 1};
+  const int d[3] = {-2, -2 - hw, -2 - w};
+  g.SetLineGraphTextBorder(true);
+  g.AddLineGraphText(text, 100, 100, 90.25f);  // the whole part counts
+  for (int align : {0, 4, 8, 5}) {
+    SCOPED_TRACE(align);
+    g.SetLineGraphTextAlign(static_cast<TTextAlign>(align));
+    log.clear();
+    g.DrawLineGraphText();
+    const int row = align / 3;
+    const int col = align % 3;
+    EXPECT_EQ(Calls(log),
+              (std::vector<std::string>{
+                  "Rectangle " + std::to_string(150 + a[row]) + " " +
+                      std::to_string(150 - b[col]) + " " + std::to_string(150 + c[row]) + " " +
+                      std::to_string(150 - d[col]),
+                  "TextOut 150 150 " + text}));
+    EXPECT_EQ(Ops(log, CanvasOp::kTextOut)[0].escapement, 902)
+        << "902.5 tenths round to the even 902";
+  }
+}
+
+TEST_F(LineGraphTexts, OtherAnglesGetNoBoxAndTheOpaqueBackgroundUnlessTransparent) {
+  g.SetLineGraphTextBorder(true);
+  g.SetLineGraphTextBGColor(0x00FFFF);
+  g.AddLineGraphText("tilted", 100, 100, 45);
+  g.SetLineGraphTextTransparent(false);
+  Prepare();
+  g.DrawLineGraphText();
+  EXPECT_EQ(Calls(log), std::vector<std::string>{"TextOut 150 150 tilted"});
+  CanvasOp text = Ops(log, CanvasOp::kTextOut)[0];
+  EXPECT_FALSE(text.brush_clear);
+  EXPECT_EQ(text.brush, 0x00FFFF);
+  EXPECT_EQ(text.escapement, 450);
+
+  g.SetLineGraphTextTransparent(true);
+  log.clear();
+  g.DrawLineGraphText();
+  EXPECT_TRUE(Ops(log, CanvasOp::kTextOut)[0].brush_clear);
+}
+
+TEST_F(LineGraphTexts, PutTheBrushStyleAndAlignmentBackAndKeepTheFontUnturned) {
+  g.SetLineGraphTextAlign(dgtaBottomRight);
+  g.SetLineGraphTextTransparent(false);
+  g.AddLineGraphText("one", 10, 10, 30);
+  g.AddLineGraphText("", 20, 20, 0);  // nothing to write; the item still passes through
+  g.Canvas().Brush.SetStyle(TBrushStyle::bsClear);
+  g.DrawLineGraphText();
+  EXPECT_EQ(Calls(log), std::vector<std::string>{"TextOut 60 240 one"});
+  EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsClear);
+  EXPECT_EQ(g.Canvas().GetTextAlign(), 0u);
+  EXPECT_EQ(g.Canvas().Font.Escapement, 0);
+}
+
+TEST_F(LineGraphTexts, FarOffPointsAndOddAnglesDrawWithoutHarm) {
+  g.SetXLinePX(1e300);
+  g.SetLineGraphTextBorder(true);
+  g.SetLineGraphTextLeader(true);
+  g.AddLineGraphText("far", 3.4e38f, -3.4e38f, 0);
+  g.AddLineGraphText("nan", std::numeric_limits<float>::quiet_NaN(), 1,
+                     std::numeric_limits<float>::quiet_NaN());
+  g.AddLineGraphText("big", 1, 1, 3.4e38f);
+  g.DrawLineGraphText();
+  EXPECT_EQ(Ops(log, CanvasOp::kRectangle).size(), 1u) << "only the flat text is boxed";
 }
 
 // ---------------------------------------------------------------------------------------------
