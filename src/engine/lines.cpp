@@ -187,14 +187,31 @@ void TDrawGraph::DrawLineGraph() {
   canvas.Pen.Width = 1;
 
   if (FPointStyle != dgpsNone) {
+    // A series draws the same marker in the same colour wherever it goes, so a pixel that
+    // already holds one of its markers needs no second: the pixels come out the same, and dense
+    // data draws a marker per pixel instead of one per point. Points outside the bitmap are
+    // only compared with the one before.
+    const int w = FBitmap->Width();
+    const int h = FBitmap->Height();
+    std::vector<bool> marked(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+    std::vector<std::size_t> touched;  // the marks of the series before, cleared one by one
     for (const TPointList::Series& series : Points.Groups()) {
       const TColor colour = SetColour(series.Colour, 0);
+      for (std::size_t k : touched) marked[k] = false;
+      touched.clear();
       bool drawn = false;
       TPoint last;
       for (const TLinePoint& p : series.Points) {
         const TPoint at = pixel(p);
-        // The same marker in the same colour again changes no pixel.
-        if (drawn && at == last) continue;
+        if (at.x >= 0 && at.x < w && at.y >= 0 && at.y < h) {
+          const std::size_t k = static_cast<std::size_t>(at.y) * static_cast<std::size_t>(w) +
+                                static_cast<std::size_t>(at.x);
+          if (marked[k]) continue;
+          marked[k] = true;
+          touched.push_back(k);
+        } else if (drawn && at == last) {
+          continue;
+        }
         canvas.Pen.Color = colour;
         DrawPointMarker(at.x, at.y, FPointStyle, FPointSize, colour);
         drawn = true;

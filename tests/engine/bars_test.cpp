@@ -14,6 +14,7 @@
 
 #include "engine/drawgraph.h"
 #include "engine/recording_canvas.h"
+#include "platform/Exception.h"
 
 namespace pv {
 namespace {
@@ -599,6 +600,78 @@ TEST_F(Bars, ManyItemsOnANarrowAxis) {
   EXPECT_EQ(g.ReadBarGap(), 0);
   EXPECT_EQ(g.FirstBarPos(), 50 + 125);
   EXPECT_EQ(g.LastBarPos(), 50 + 125);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// The calibrated scale, and what a drawing puts back
+
+TEST_F(Bars, TheCalibratedScaleLastsOneDrawing) {
+  AddValues({10, 20, 30, 40});
+  g.DrawVBars();
+  EXPECT_EQ(BarCalls(CanvasOp::kRectangle)[3], "Rectangle 253 251 285 50");
+  EXPECT_DOUBLE_EQ(g.ReadYTop(), 40);
+  EXPECT_DOUBLE_EQ(g.ReadYGrad(), 10);
+  EXPECT_DOUBLE_EQ(g.YPixelsPerUnit(), 5);
+  EXPECT_DOUBLE_EQ(g.YTop(), 0);
+  EXPECT_DOUBLE_EQ(g.YGrad(), 0);
+
+  // The next drawing calibrates afresh from its own data.
+  g.AddData("big", 400, "FF0000");
+  g.DrawHBars();
+  EXPECT_DOUBLE_EQ(g.ReadYTop(), 400);
+  EXPECT_DOUBLE_EQ(g.XPixelsPerUnit(), 0.5);
+  EXPECT_DOUBLE_EQ(g.YTop(), 0);
+}
+
+TEST_F(Bars, PercentScaleIsCalibratedFromTheLargestShare) {
+  AddValues({1, 1, 2});
+  g.SetShowPercent(true);
+  g.SetShowBarTotal(true);
+  g.SetShowLabel(false);
+  g.DrawVBars();
+  EXPECT_DOUBLE_EQ(g.ReadYTop(), 50);
+  std::vector<std::string> totals;
+  for (const CanvasOp& op : BarTexts()) totals.push_back(op.text);
+  EXPECT_EQ(totals, (std::vector<std::string>{"25%", "25%", "50%"}));
+}
+
+// A label lookup on a date text fails with a conversion error; the settings still go back to
+// what the caller set, so the next drawing is not stuck with this one's scale.
+TEST_F(Bars, AFailedDrawingPutsTheSettingsBack) {
+  AddValues({10, 20});
+  g.SetUseYAxisLabels(true);
+  g.SetUseYAxisDates(true);
+  g.SetBarGap(7);
+  TBitmap out;
+  for (TGraphType type : {dgtVBar, dgtHBar}) {
+    if (type == dgtVBar) {
+      EXPECT_THROW(g.GetGraph(out, type), EConvertError);
+    } else {
+      EXPECT_NO_THROW(g.GetGraph(out, type)) << "the horizontal axis has no date form";
+    }
+    EXPECT_DOUBLE_EQ(g.YTop(), 0);
+    EXPECT_DOUBLE_EQ(g.YGrad(), 0);
+    EXPECT_EQ(g.BarGap(), 7);
+    EXPECT_EQ(g.BarWidth(), 0);
+  }
+}
+
+TEST_F(Bars, EndToEndThroughThePipeline) {
+  AddValues({10, 20, 30, 40});
+  g.SetShowLegend(true);
+  g.SetShowTrendLine(true);
+  g.SetTrendLineName("Trend");
+  g.SetTitle("Sales");
+  g.SetCanvasLog(nullptr);
+  TBitmap out;
+  for (TGraphType type : {dgtVBar, dgtHBar}) {
+    g.GetGraph(out, type);
+    EXPECT_EQ(out.Width(), 400);
+    EXPECT_EQ(out.Height(), 300);
+  }
+  // The fourth horizontal bar spans columns 50 .. 250 on rows 17 .. 47.
+  EXPECT_EQ(out.GetPixel(150, 30), kGreen);
 }
 
 }  // namespace

@@ -117,7 +117,10 @@ TEST_F(Lines, AOnePointSeriesIsAMoveAndWithAStyleItsMarker) {
   log.clear();
   Draw();
   EXPECT_EQ(SeriesCalls(), std::vector<std::string>{"MoveTo 100 200"});
-  const std::vector<CanvasOp> squares = ColouredOps(CanvasOp::kRectangle);
+  std::vector<CanvasOp> squares;
+  for (const CanvasOp& op : Ops(log, CanvasOp::kRectangle)) {
+    if (op.pen == kRed) squares.push_back(op);
+  }
   ASSERT_EQ(squares.size(), 1u);
   EXPECT_EQ(CallText(squares[0]), "Rectangle 98 198 102 202");
 }
@@ -134,7 +137,8 @@ TEST_F(Lines, WithoutLinesOnlyMovesAndCirclesAreDrawn) {
   for (const CanvasOp& op : ColouredOps(CanvasOp::kEllipse)) circles.push_back(CallText(op));
   EXPECT_EQ(circles, (std::vector<std::string>{"Ellipse 48 248 52 252", "Ellipse 58 238 62 242",
                                                "Ellipse 68 248 72 252"}));
-  EXPECT_EQ(out.GetPixel(61, 240), clWhite) << "circles are outlines";
+  EXPECT_EQ(out.GetPixel(60, 240), clWhite) << "circles are outlines";
+  EXPECT_EQ(out.GetPixel(60, 238), kRed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,7 +181,9 @@ TEST_F(Lines, EveryPointStyleDrawsItsMarkerRoundedAsGiven) {
       }
       calls.push_back(CallText(op));
       EXPECT_EQ(op.brush_clear, !c.filled);
-      if (c.filled) EXPECT_EQ(op.brush, kRed);
+      if (c.filled) {
+        EXPECT_EQ(op.brush, kRed);
+      }
     }
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(out.GetPixel(100, 100), c.filled || c.style == dgpsDCross || c.style == dgpsVCross
@@ -219,8 +225,6 @@ TEST_F(Lines, MarkersFollowTheLinesInEachSeriesColour) {
     if (log[i].kind == CanvasOp::kEllipse && first_dot == log.size()) first_dot = i;
   }
   EXPECT_LT(last_line, first_dot);
-  // The marker hands back the pen colour it found and a solid brush in the background colour.
-  EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsSolid);
 }
 
 TEST_F(Lines, APointMarkerPutsBackThePenAndLeavesTheBackgroundBrush) {
@@ -350,8 +354,8 @@ TEST_F(Lines, SetScalesAreKeptAndReadBack) {
 }
 
 TEST_F(Lines, GraphXAndGraphYInvertThePointMappingAfterALineGraph) {
-  g.SetXTop(500);   // 0.5 pixels per x unit
-  g.SetYTop(50);    // 4 pixels per y unit
+  g.SetXTop(400);  // 250 pixels over 500 units from the offset
+  g.SetYTop(60);   // 200 pixels over 50 units
   g.SetXOffset(-100);
   g.SetYOffset(10);
   g.SetXGrad(100);
@@ -424,7 +428,9 @@ TEST_F(LineLegend, OneEntryPerSeriesNamedAfterItsFirstPointAtTheDataLegendPlaces
   EXPECT_EQ(squares, (std::vector<std::string>{"Rectangle 325 16 333 24",
                                                "Rectangle 325 32 333 40"}));
   for (const CanvasOp& op : Ops(log, CanvasOp::kTextOut)) {
-    if (op.text == "S1") EXPECT_EQ(CallText(op), "TextOut 338 14 S1");
+    if (op.text == "S1") {
+      EXPECT_EQ(CallText(op), "TextOut 338 14 S1");
+    }
   }
 }
 
@@ -504,8 +510,11 @@ TEST(LinesDense, MergedColumnRunsGiveThePixelsOfThePlainPolyline) {
       for (int i = 0; i < 3000; ++i) {
         // Many points per column, some repeated, big and small jumps, a few far off the plot.
         const int r = static_cast<int>(rng() % 20);
-        if (r == 0) y += 5 * jump(rng);
-        else if (r >= 3) y += jump(rng) / 8;  // otherwise the point repeats
+        if (r == 0) {
+          y += 5 * jump(rng);
+        } else if (r >= 3) {
+          y += jump(rng) / 8;  // otherwise the point repeats
+        }
         const double x = i < 2900 ? i / 15.0 : 200 + (i - 2900) * 3.0;
         g.AddPoint(x, y, colours[s], "s");
       }
@@ -516,7 +525,49 @@ TEST(LinesDense, MergedColumnRunsGiveThePixelsOfThePlainPolyline) {
     ASSERT_EQ(merged.Width(), plain.Width());
     int differing = 0;
     for (int y = 0; y < plain.Height(); ++y) {
-      for (int x = 0; x < plain.Width(); ++x) differing += merged.GetPixel(x, y) != plain.GetPixel(x, y);
+      for (int x = 0; x < plain.Width(); ++x) {
+        if (merged.GetPixel(x, y) != plain.GetPixel(x, y)) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(LinesDense, MarkersDrawnOncePerPixelGiveThePixelsOfOnePerPoint) {
+  for (TPointStyle style : {dgpsCircle, dgpsDot, dgpsDiamond, dgpsDCross}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TDrawGraph g;
+    g.SetShowLegend(false);
+    g.SetPointSize(3);
+    std::mt19937 rng(11);
+    const char* colours[] = {"FF0000", "0000FF"};
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < 4000; ++i) {
+        // Crowded pixels, revisited out of order, and some points beyond the bitmap.
+        const double x = (i % 500) / 2.0 + (i % 97 == 0 ? 1000 : 0);
+        g.AddPoint(x, 100 + s * 10 + static_cast<double>(rng() % 9), colours[s], "s");
+      }
+    }
+    g.SetPointStyle(style);
+    TBitmap merged;
+    g.GetGraph(merged, dgtLine);
+    // Every marker, one per point, over the same drawing without markers.
+    g.SetPointStyle(dgpsNone);
+    TBitmap plain;
+    g.GetGraph(plain, dgtLine);
+    g.Canvas().Pen.Width = 1;
+    for (const TPointList::Series& s : g.LinePoints().Groups()) {
+      const TColor colour = SetColour(s.Colour, 0);
+      for (const TLinePoint& p : s.Points) {
+        g.Canvas().Pen.Color = colour;
+        g.DrawPointMarker(g.LinePixelX(p.X), g.LinePixelY(p.Y), style, 3, colour);
+      }
+    }
+    int differing = 0;
+    for (int y = 0; y < merged.Height(); ++y) {
+      for (int x = 0; x < merged.Width(); ++x) {
+        if (merged.GetPixel(x, y) != g.Bitmap().GetPixel(x, y)) ++differing;
+      }
     }
     EXPECT_EQ(differing, 0);
   }
