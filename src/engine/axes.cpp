@@ -56,11 +56,17 @@ double SinglePow10(std::int64_t k) {
 
 // Round(a) mod n = 0 and the evenness of Round(a), in floating point: the span can be far beyond
 // any integer type, and fmod of whole numbers is exact.
-bool RoundedDivisibleBy(double a, double n) { return std::fmod(std::nearbyint(a), n) == 0; }
-bool RoundedEven(double a) { return std::fmod(std::nearbyint(a), 2.0) == 0; }
+bool RoundedDivisibleBy(double a, double n) {
+  return std::fmod(std::nearbyint(a), n) == 0;
+}
+bool RoundedEven(double a) {
+  return std::fmod(std::nearbyint(a), 2.0) == 0;
+}
 
 // The pixel distance of graduation i from the origin, as a double so that no cast can overflow.
-double GradPixels(double i, double P) { return std::nearbyint(i * P); }
+double GradPixels(double i, double P) {
+  return std::nearbyint(i * P);
+}
 
 // The graduation after i worth drawing. Steps of a pixel or more: i + 1. Steps under a pixel would
 // put many graduations on one row (a step a millionth of the span would mean a million marks and
@@ -197,15 +203,14 @@ namespace {
 
 // What the scale set-up leaves for drawing one axis.
 struct AxisScale {
-  double P = 0;               // pixels per graduation step
+  double P = 0;  // pixels per graduation step
   double pixels_per_unit = 1;
 };
 
 // The scale set-up shared by the passes. `signed_span`: the horizontal value axis divides by the
 // signed span on its usual side.
-AxisScale SetUpScale(const TDrawGraph& g, double& Grad, double& Top, double& Offset,
-                            std::int64_t e, std::int32_t L, std::int32_t N,
-                            bool signed_span = false) {
+AxisScale SetUpScale(const TDrawGraph& g, double& Grad, double& Top, double& Offset, std::int64_t e,
+                     std::int32_t L, std::int32_t N, bool signed_span = false) {
   if (Top != 0 && Offset >= Top) Offset = 0;
   if (Top == 0 || Grad == 0) g.CalibrateScale(Grad, Top, Offset, e, static_cast<std::uint16_t>(L));
   AxisScale s;
@@ -292,8 +297,12 @@ std::string TDrawGraph::DateAxisText(double value) {
   const std::string& time_pattern = FTimeFormat.empty() ? DefaultLongTime : FTimeFormat;
   std::string text;
   switch (FDateTimeFormat) {
-    case dtDate: text = FormatDateTime(date_pattern, value); break;
-    case dtTime: text = FormatDateTime(time_pattern, value); break;
+    case dtDate:
+      text = FormatDateTime(date_pattern, value);
+      break;
+    case dtTime:
+      text = FormatDateTime(time_pattern, value);
+      break;
     case dtDateTime:
     default:
       text = FormatDateTime(date_pattern, value);
@@ -318,10 +327,13 @@ std::int64_t ValueAxisExtreme(TDrawGraph& g, TGraphType type, bool show_lines_wi
       if (show_lines_with_bars && has_points) e = std::max(e, g.PointYExtreme());
       return e;
     }
-    case dgtLine: return g.PointYExtreme();
+    case dgtLine:
+      return g.PointYExtreme();
     case dgtVStackedBar:
-    case dgtHStackedBar: return g.StackedValueExtreme();
-    case dgtPie: break;
+    case dgtHStackedBar:
+      return g.StackedValueExtreme();
+    case dgtPie:
+      break;
   }
   return 0;
 }
@@ -357,12 +369,13 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
         y.P, count, L, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
         [&](double, int d) { hline(FOriginY - d); });
     if (y.P > 0) {
-      WalkGraduations(y.P, kNoCount, FYAxisNegative, [](double) { return false; },
-                      [&](double, int d) {
-                        canvas.Pen.Color = FGridColour;
-                        canvas.Pen.Style = FGridStyle;
-                        hline(FOriginY + d);
-                      });
+      WalkGraduations(
+          y.P, kNoCount, FYAxisNegative, [](double) { return false; },
+          [&](double, int d) {
+            canvas.Pen.Color = FGridColour;
+            canvas.Pen.Style = FGridStyle;
+            hline(FOriginY + d);
+          });
     }
   }
 
@@ -373,16 +386,19 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   if (FHideVGrid) return;
   const int bottom = FYAxisNegative == 0 ? FOriginY : FOriginY + FYAxisNegative;
   const double count = std::trunc(std::fabs(FXTop - FXOffset) / FXGrad);
-  WalkGraduations(x.P, count, std::nullopt, [](double) { return false; }, [&](double, int d) {
-    canvas.MoveTo(FOriginX + d, bottom);
-    canvas.LineTo(FOriginX + d, bottom - FMaxY);
-  });
+  WalkGraduations(
+      x.P, count, std::nullopt, [](double) { return false; },
+      [&](double, int d) {
+        canvas.MoveTo(FOriginX + d, bottom);
+        canvas.LineTo(FOriginX + d, bottom - FMaxY);
+      });
   if (x.P > 0) {
-    WalkGraduations(x.P, kNoCount, FXAxisNegative, [](double) { return false; },
-                    [&](double, int d) {
-                      canvas.MoveTo(FOriginX - d, FOriginY + FYAxisNegative);
-                      canvas.LineTo(FOriginX - d, FOriginY + FYAxisNegative - FMaxY);
-                    });
+    WalkGraduations(
+        x.P, kNoCount, FXAxisNegative, [](double) { return false; },
+        [&](double, int d) {
+          canvas.MoveTo(FOriginX - d, FOriginY + FYAxisNegative);
+          canvas.LineTo(FOriginX - d, FOriginY + FYAxisNegative - FMaxY);
+        });
   }
 }
 
@@ -413,9 +429,7 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
   TextLeft = FOriginX - FXAxisNegative;
   if (FXAxisNegative > 0 && FShowNumbers) TextLeft -= h / 2;
 
-  auto raw = [&](double v) {
-    return FUseYAxisDates ? DateAxisText(v) : FormatFloat(pattern, v);
-  };
+  auto raw = [&](double v) { return FUseYAxisDates ? DateAxisText(v) : FormatFloat(pattern, v); };
   // Writes the label s of width w with its right end 2 pixels left of the mark.
   auto write = [&](const std::string& s, int w, int row) {
     const int x = FOriginX - FYMarkSize - w - 2;
@@ -445,11 +459,13 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
 
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(
-      scale.P, count, L, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
+      scale.P, count, L,
+      [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
       [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginY - d); });
   if (scale.P > 0) {
-    WalkGraduations(scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
-                    [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginY + d); });
+    WalkGraduations(
+        scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
+        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginY + d); });
   }
 
   if (FXAxisNegative == 0 && FShowNumbers) {
@@ -539,11 +555,13 @@ void TDrawGraph::DrawHValueAxis(TGraphType GraphType) {
 
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(
-      scale.P, count, L, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
+      scale.P, count, L,
+      [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
       [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); });
   if (scale.P > 0) {
-    WalkGraduations(scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
-                    [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); });
+    WalkGraduations(
+        scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
+        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); });
   }
 
   if (FShowNumbers) {
@@ -579,9 +597,7 @@ void TDrawGraph::DrawLineXAxis() {
   TextBottom = FOriginY + FYAxisNegative;
   if (FYAxisNegative > 0 && FShowNumbers) TextBottom += h / 2;
 
-  auto raw = [&](double v) {
-    return FUseXAxisDates ? DateAxisText(v) : FormatFloat(pattern, v);
-  };
+  auto raw = [&](double v) { return FUseXAxisDates ? DateAxisText(v) : FormatFloat(pattern, v); };
   // The label text and width: the replacement label or the text with its affixes.
   auto label = [&](const std::string& t) -> std::pair<std::string, int> {
     if (FUseXAxisLabels) {
@@ -613,16 +629,18 @@ void TDrawGraph::DrawLineXAxis() {
 
   const double count = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
   WalkGraduations(
-      scale.P, count, L, [&](double i) { return PassesTop(FXGrad * i + FXOffset, FXTop, FDecimals); },
+      scale.P, count, L,
+      [&](double i) { return PassesTop(FXGrad * i + FXOffset, FXTop, FDecimals); },
       [&](double i, int d) { graduation(FXGrad * i + FXOffset, FOriginX + d); });
   if (scale.P > 0) {
-    WalkGraduations(scale.P, kNoCount, N, [](double) { return false; },
-                    [&](double j, int d) { graduation(FXOffset - FXGrad * j, FOriginX - d); });
+    WalkGraduations(
+        scale.P, kNoCount, N, [](double) { return false; },
+        [&](double j, int d) { graduation(FXOffset - FXGrad * j, FOriginX - d); });
   }
 
   if (FYAxisNegative == 0 && FShowNumbers) {
-    const auto [s, w] = FUseXAxisLabels ? label(FloatToStrGeneral(FXOffset, 15))
-                                        : label(raw(FXOffset));
+    const auto [s, w] =
+        FUseXAxisLabels ? label(FloatToStrGeneral(FXOffset, 15)) : label(raw(FXOffset));
     if (!s.empty()) {
       if (FXValuesVertical) {
         // Centred by the font's size in points rather than its pixel height.

@@ -15,9 +15,9 @@ constexpr std::int64_t kDaysTo1970 = 25569;
 
 constexpr const char* kShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr const char* kLongMonths[12] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+constexpr const char* kLongMonths[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
 constexpr const char* kShortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kLongDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
@@ -35,7 +35,9 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
   if (text.size() - pos < word.size()) return false;
@@ -47,7 +49,8 @@ bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view w
 
 void AppendNumber(std::string& out, int value, int digits) {
   std::string s = std::to_string(value);
-  if (static_cast<int>(s.size()) < digits) out.append(static_cast<std::size_t>(digits) - s.size(), '0');
+  if (static_cast<int>(s.size()) < digits)
+    out.append(static_cast<std::size_t>(digits) - s.size(), '0');
   out += s;
 }
 
@@ -72,7 +75,8 @@ std::optional<TDateTimeParts> DecodeDateTime(double value) {
   if (!(value >= kMinDateTime && value < kMaxDateTime)) return std::nullopt;
   const double whole = std::trunc(value);
   std::int64_t days = static_cast<std::int64_t>(whole);
-  std::int64_t ms = static_cast<std::int64_t>(std::nearbyint(std::fabs(value - whole) * kMSecsPerDay));
+  std::int64_t ms =
+      static_cast<std::int64_t>(std::nearbyint(std::fabs(value - whole) * kMSecsPerDay));
   // A time that rounds up to a whole day is the next midnight.
   if (ms >= kMSecsPerDay) {
     ms -= kMSecsPerDay;
@@ -117,14 +121,18 @@ std::string FormatDateTime(std::string_view pattern, double value) {
     switch (token) {
       case 'Y': {
         const std::size_t n = run('Y');
-        if (n <= 2) AppendNumber(out, t.Year % 100, 2);
-        else AppendNumber(out, t.Year, 4);
+        if (n <= 2)
+          AppendNumber(out, t.Year % 100, 2);
+        else
+          AppendNumber(out, t.Year, 4);
         break;
       }
       case 'M': {
         const std::size_t n = run('M');
-        if (n <= 2) AppendNumber(out, t.Month, static_cast<int>(n));
-        else out += (n == 3 ? kShortMonths : kLongMonths)[t.Month - 1];
+        if (n <= 2)
+          AppendNumber(out, t.Month, static_cast<int>(n));
+        else
+          out += (n == 3 ? kShortMonths : kLongMonths)[t.Month - 1];
         break;
       }
       case 'D': {
@@ -132,8 +140,10 @@ std::string FormatDateTime(std::string_view pattern, double value) {
         // Runs longer than four are a long day name and the letters left over.
         while (n > 0) {
           const std::size_t k = n > 4 ? 4 : n;
-          if (k <= 2) AppendNumber(out, t.Day, static_cast<int>(k));
-          else out += (k == 3 ? kShortDays : kLongDays)[t.DayOfWeek - 1];
+          if (k <= 2)
+            AppendNumber(out, t.Day, static_cast<int>(k));
+          else
+            out += (k == 3 ? kShortDays : kLongDays)[t.DayOfWeek - 1];
           n -= k;
         }
         break;

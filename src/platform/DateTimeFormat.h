@@ -26,7 +26,7 @@ namespace pv {
 
 struct TDateTimeParts {
   int Year = 1899, Month = 12, Day = 30;  // Gregorian calendar, Year 1 .. 9999
-  int DayOfWeek = 7;                       // 1 Sunday .. 7 Saturday
+  int DayOfWeek = 7;                      // 1 Sunday .. 7 Saturday
   int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
 };
 

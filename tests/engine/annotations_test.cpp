@@ -1,6 +1,6 @@
-// Title, free texts, line-graph texts and extra lines through a recording canvas, with pixels
-// where the pixels are the point: the title's anchor corner, text turned about its anchor, a
-// line's width.
+// Title, axis captions, free texts, line-graph texts and extra lines through a recording canvas,
+// with pixels where the pixels are the point: the title's anchor corner, text turned about its
+// anchor, a line's width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +124,116 @@ TEST_F(Annotations, TitleBackgroundAndBrushStyle) {
 
 TEST_F(Annotations, AnEmptyTitleDrawsNothing) {
   g.DrawTitle();
+  EXPECT_TRUE(log.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// DrawAxisText
+
+// R((room - w) / 2), halves to even, as the captions are centred.
+int Centre(int room, int w) { return static_cast<int>(std::nearbyint((room - w) / 2.0)); }
+
+TEST_F(Annotations, VerticalChartCaptionsSitUnderAndLeftOfTheAxisLabels) {
+  g.AddPoint(87, 40, "FF0000", "s");
+  g.SetXAxisText("Weeks");
+  g.SetYAxisText("Sales");
+  g.SetMaxX(300);
+  g.AxisTextFont()->Color = 0x000080;
+  Prepare();
+  // The axes leave where their labels end: TextLeft a column, TextBottom a row.
+  g.DrawVValueAxis(dgtLine);
+  g.DrawLineXAxis();
+  log.clear();
+  g.DrawAxisText(dgtLine);
+  const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+  ASSERT_EQ(texts.size(), 2u);
+  const int w = TextWidth(*g.AxisTextFont(), "Weeks");
+  EXPECT_EQ(testing_support::CallText(texts[0]),
+            "TextOut " + std::to_string(50 + Centre(300, w)) + " " +
+                std::to_string(g.TextBottomValue() + 3) + " Weeks");
+  EXPECT_EQ(texts[0].escapement, 0);
+  TCanvas probe(g.Bitmap());
+  probe.Font = *g.AxisTextFont();
+  const TSize t = probe.TextExtent("Sales");
+  EXPECT_EQ(testing_support::CallText(texts[1]),
+            "TextOut " + std::to_string(g.TextLeftValue() - t.cy - 5) + " " +
+                std::to_string(250 - Centre(200, t.cx)) + " Sales");
+  EXPECT_EQ(texts[1].escapement, 900);
+  EXPECT_EQ(texts[1].font_color, 0x000080);
+  EXPECT_EQ(g.Canvas().Font.Escapement, 0) << "the turned font is released";
+}
+
+TEST_F(Annotations, ACaptionOf81PixelsStartsAt160) {
+  // OriginX 50, MaxX 300: R(219 / 2) = R(109.5) = 110.
+  g.SetMaxX(300);
+  std::string caption;
+  for (int wide = 0; wide < 12 && caption.empty(); ++wide) {
+    for (const char* tail : {"", "i", "l", "r", "t", "f", "ri", "il", "ti"}) {
+      const std::string c = std::string(static_cast<std::size_t>(wide), 'm') + "Axis" + tail;
+      if (TextWidth(*g.AxisTextFont(), c) == 81) caption = c;
+    }
+  }
+  ASSERT_FALSE(caption.empty()) << "some caption should be 81 pixels wide";
+  g.SetXAxisText(caption);
+  g.DrawAxisText(dgtVBar);
+  ASSERT_EQ(Ops(log, CanvasOp::kTextOut).size(), 1u);
+  EXPECT_EQ(Ops(log, CanvasOp::kTextOut)[0].args[0], 160);
+}
+
+TEST_F(Annotations, HorizontalChartsSwapTheCaptions) {
+  for (double v : {10.0, 20.0}) g.AddData("x", v, "FF0000");
+  g.SetXAxisText("Regions");
+  g.SetYAxisText("Revenue");
+  g.SetYAxisNegative(20);
+  g.SetXAxisNegative(10);
+  g.SetXValuesVertical(false);
+  for (TGraphType type : {dgtHBar, dgtHStackedBar}) {
+    Prepare();
+    g.DrawHValueAxis(dgtHBar);  // TextBottom: the depth of the flat labels, 11
+    log.clear();
+    g.DrawAxisText(type);
+    const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+    ASSERT_EQ(texts.size(), 2u);
+    const int w = TextWidth(*g.AxisTextFont(), "Revenue");
+    EXPECT_EQ(testing_support::CallText(texts[0]),
+              "TextOut " + std::to_string(50 - 20 + Centre(200, w)) + " " +
+                  std::to_string(250 + 11 + 11 + 4 + 3) + " Revenue");
+    TCanvas probe(g.Bitmap());
+    probe.Font = *g.AxisTextFont();
+    const TSize t = probe.TextExtent("Regions");
+    EXPECT_EQ(testing_support::CallText(texts[1]),
+              "TextOut " + std::to_string(g.TextLeftValue() - t.cy - 5) + " " +
+                  std::to_string(250 - 10 - Centre(250, t.cx)) + " Regions");
+    EXPECT_EQ(texts[1].escapement, 900);
+  }
+}
+
+TEST_F(Annotations, CaptionBackgroundAndBrushStyle) {
+  g.SetXAxisText("x");
+  g.SetYAxisText("y");
+  g.SetAxisTextBGColor(0x00FFFF);
+  for (bool transparent : {false, true}) {
+    log.clear();
+    g.SetAxisTextTransparent(transparent);
+    g.Canvas().Brush.SetStyle(TBrushStyle::bsClear);
+    g.DrawAxisText(dgtVBar);
+    const std::vector<CanvasOp> texts = Ops(log, CanvasOp::kTextOut);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const CanvasOp& op : texts) {
+      EXPECT_EQ(op.brush_clear, transparent);
+      EXPECT_EQ(op.brush, 0x00FFFF);
+    }
+    // The style kept is the solid one of the caption colour, as it was remembered after it.
+    EXPECT_EQ(g.Canvas().Brush.Style(), TBrushStyle::bsSolid);
+  }
+}
+
+TEST_F(Annotations, NoCaptionsOnPiesOrWhenEmpty) {
+  g.DrawAxisText(dgtVBar);
+  EXPECT_TRUE(Ops(log, CanvasOp::kTextOut).empty());
+  g.SetXAxisText("x");
+  g.SetYAxisText("y");
+  g.DrawAxisText(dgtPie);
   EXPECT_TRUE(log.empty());
 }
 

@@ -74,10 +74,10 @@ TEST(CalibrateScale, WorkedExamples) {
       {5, 200, 0, 0, 0, false, 6, 2},
       {40, 200, 0, 0, 0, false, 40, 10},  // a multiple of its power of ten is the top itself
       {12, 200, 0, 0, 0, false, 20, 5},
-      {0, 200, 0, 0, 0, false, 1, 1},       // no data: a scale of one, the step not 0
-      {-35, 100, 0, 0, 0, false, -35, 35},  // negative: the extreme is the top, step positive
-      {250, 200, 0, 0, 0, true, 100, 25},   // percent scales stop at 100
-      {1234, 200, 100, 0, 0, false, 100, 25},  // a set top: only the step is calibrated
+      {0, 200, 0, 0, 0, false, 1, 1},            // no data: a scale of one, the step not 0
+      {-35, 100, 0, 0, 0, false, -35, 35},       // negative: the extreme is the top, step positive
+      {250, 200, 0, 0, 0, true, 100, 25},        // percent scales stop at 100
+      {1234, 200, 100, 0, 0, false, 100, 25},    // a set top: only the step is calibrated
       {1234, 200, 0, 300, 0, false, 2000, 300},  // a set step stays
       {90, 200, 0, 0, 10, false, 90, 20},        // the search divides the span above the offset
       {1234, 0, 0, 0, 0, false, 2000, 1234},     // no pixels: the step is the extreme
@@ -181,8 +181,8 @@ TEST_F(Axes, SetTopAndStepAreNotCalibratedAndTheTopGetsNoMark) {
   EXPECT_EQ(g.YTop(), 100);
   EXPECT_EQ(g.YGrad(), 30);
   // P = 200 x 30 / 100 = 60: graduations 30, 60, 90 at 60, 120 and 180 pixels.
-  EXPECT_EQ(Texts(), (Strings{VLabel("30", 190), VLabel("60", 130), VLabel("90", 70),
-                              VLabel("0", 250)}));
+  EXPECT_EQ(Texts(),
+            (Strings{VLabel("30", 190), VLabel("60", 130), VLabel("90", 70), VLabel("0", 250)}));
 }
 
 TEST_F(Axes, NegativeDataFillTheNegativePartOfTheAxis) {
@@ -353,9 +353,9 @@ TEST_F(Axes, GridWithNegativePartsRunsAcrossTheWholePlot) {
   g.SetXAxisNegative(30);
   Prepare();
   g.DrawGrid(dgtVBar);
-  EXPECT_EQ(Lines(), (Strings{"MoveTo 270 200", "LineTo 20 200", "MoveTo 270 150", "LineTo 20 150",
-                              "MoveTo 270 300", "LineTo 20 300", "MoveTo 270 350",
-                              "LineTo 20 350"}));
+  EXPECT_EQ(Lines(),
+            (Strings{"MoveTo 270 200", "LineTo 20 200", "MoveTo 270 150", "LineTo 20 150",
+                     "MoveTo 270 300", "LineTo 20 300", "MoveTo 270 350", "LineTo 20 350"}));
 }
 
 TEST_F(Axes, LineGridAddsVerticalLinesUnlessHidden) {
@@ -389,11 +389,11 @@ TEST_F(Axes, HorizontalAxisMarksLabelsAndTextBottom) {
   EXPECT_EQ(g.YTop(), 40);
   EXPECT_EQ(g.YGrad(), 10);
   EXPECT_EQ(Lines(), (Strings{"MoveTo 250 250", "LineTo 49 250", "MoveTo 100 254", "LineTo 100 250",
-                              "MoveTo 150 254", "LineTo 150 250", "MoveTo 200 254", "LineTo 200 250",
-                              "MoveTo 250 254", "LineTo 250 250"}));
+                              "MoveTo 150 254", "LineTo 150 250", "MoveTo 200 254",
+                              "LineTo 200 250", "MoveTo 250 254", "LineTo 250 250"}));
   auto flat = [&](const std::string& s, int x) {
-    return "TextOut " + std::to_string(x - static_cast<int>(std::nearbyint(W(s) / 2.0))) +
-           " 256 " + s;
+    return "TextOut " + std::to_string(x - static_cast<int>(std::nearbyint(W(s) / 2.0))) + " 256 " +
+           s;
   };
   EXPECT_EQ(Texts(), (Strings{flat("10", 100), flat("20", 150), flat("30", 200), flat("40", 250),
                               flat("0", 50)}));
@@ -453,9 +453,10 @@ TEST_F(Axes, LineXAxisFlatLabelsReplacementAndNegativeY) {
   g.SetYAxisNegative(50);  // no origin label; TextBottom starts half a line lower
   Prepare(dgtLine);
   g.DrawLineXAxis();
-  EXPECT_EQ(Texts(),
-            Strings{"TextOut " + std::to_string(150 - static_cast<int>(std::nearbyint(W("mid") / 2.0))) +
-                    " 256 mid"});
+  EXPECT_EQ(
+      Texts(),
+      Strings{"TextOut " + std::to_string(150 - static_cast<int>(std::nearbyint(W("mid") / 2.0))) +
+              " 256 mid"});
   EXPECT_EQ(g.TextBottomValue(), 300 + 11 / 2) << "the labels end above the negative part";
   g.SetShowNumbers(false);
   Prepare(dgtLine);
@@ -561,15 +562,15 @@ TEST_F(Axes, ExtremeScalesStayBounded) {
     int negative, max_y;
     int decimals;
   } cases[] = {
-      {1e9, 1e-3, 0, 0, 200, 0},          // a trillion graduations asked for
-      {1e300, 1e-300, 0, 100, 200, 0},    // beyond any integer
-      {1e9, 1, 0, 0, 0, 0},               // no pixels at all
-      {100, 1e-9, 0, 0, 65535, 0},        // the longest axis
-      {100, -5, 0, 100, 200, 0},          // a negative step
+      {1e9, 1e-3, 0, 0, 200, 0},        // a trillion graduations asked for
+      {1e300, 1e-300, 0, 100, 200, 0},  // beyond any integer
+      {1e9, 1, 0, 0, 0, 0},             // no pixels at all
+      {100, 1e-9, 0, 0, 65535, 0},      // the longest axis
+      {100, -5, 0, 100, 200, 0},        // a negative step
       {100, std::nan(""), 0, 100, 200, 0},
       {100, 10, -1e308, 100, 200, 0},
-      {100, 10, 0, 300, 200, 0},          // a negative part longer than the axis
-      {100, 10, 0, 0, 200, 2147483647},   // two billion places
+      {100, 10, 0, 300, 200, 0},         // a negative part longer than the axis
+      {100, 10, 0, 0, 200, 2147483647},  // two billion places
       {1e-300, 1e-310, 0, 0, 200, -5},
   };
   for (const auto& c : cases) {
