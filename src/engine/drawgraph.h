@@ -370,7 +370,7 @@ class TDrawGraph {
                        TColor colour);           // lines.cpp
   void DrawVStackedBars();                       // stacked.cpp
   void DrawHStackedBars();                       // stacked.cpp
-  void DrawStackedLegend();                      // stacked.cpp
+  void DrawStackedLegend();                      // stacked_legend.cpp
 
   // -------------------------------------------------------------------------------------------
   // Value axes, grid and the line x axis (axes.cpp). The chart passes call them after drawing

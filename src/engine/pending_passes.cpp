@@ -2,28 +2,20 @@
 // pass it needs is listed in kPendingPasses, so no half-drawn chart ever leaves the engine.
 //
 // Building a pass: define it in its own file, delete its stub here and its kPendingPasses entry.
+// Every pass is built now, so the list is empty.
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 #include "engine/drawgraph.h"
 
 namespace pv {
 
 namespace {
-constexpr TDrawPass kPendingPasses[] = {
-    TDrawPass::VStackedBars,
-    TDrawPass::HStackedBars,
-    TDrawPass::StackedLegend,
-};
+constexpr std::array<TDrawPass, 0> kPendingPasses{};
 }  // namespace
 
 bool TDrawGraph::PassBuilt(TDrawPass pass) {
-  return std::find(std::begin(kPendingPasses), std::end(kPendingPasses), pass) ==
-         std::end(kPendingPasses);
+  return std::find(kPendingPasses.begin(), kPendingPasses.end(), pass) == kPendingPasses.end();
 }
-
-void TDrawGraph::DrawVStackedBars() {}
-void TDrawGraph::DrawHStackedBars() {}
-void TDrawGraph::DrawStackedLegend() {}
 
 }  // namespace pv

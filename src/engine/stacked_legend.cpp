@@ -1,0 +1,155 @@
+// The legend of stacked bar charts: one entry per distinct item name across all groups (the Name
+// of each Group=Name entry, letter case ignored), in the colour of its first entry met, then one
+// entry per line series drawn over the bars. The box follows the data legend's geometry.
+//
+// Sections: rounding and the anchor shift; the entries; DrawStackedLegend.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/drawgraph.h"
+
+namespace pv {
+
+namespace {
+
+// Nearest integer, halves to even.
+std::int64_t Round(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+
+// Worked out in 64 bits: a legend of many rows at large settings passes the int range, and such
+// shapes lie far outside the bitmap either way.
+int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+
+// How far the box moves left and up from (LegendX, LegendY) so that the named point of the box
+// lies there. Values outside the nine anchors count as top-left.
+void AnchorShift(TTextAlign align, std::int64_t w, std::int64_t h, std::int64_t& dx,
+                 std::int64_t& dy) {
+  const int a = static_cast<int>(align);
+  dx = 0;
+  dy = 0;
+  if (a < 0 || a > 8) return;
+  const int column = a % 3;
+  const int row = a / 3;
+  dx = column == 0 ? 0 : column == 1 ? w / 2 : w;
+  dy = row == 0 ? 0 : row == 1 ? h / 2 : h;
+}
+
+struct LegendEntry {
+  std::string text;    // drawn as the part after its last "="
+  std::string colour;  // colour text
+};
+
+// Names are merged ignoring the case of ASCII letters, as SameText compares them.
+std::string FoldedKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// DrawStackedLegend
+
+void TDrawGraph::DrawStackedLegend() {
+  if (!FShowLegend) return;
+
+  TCanvas& canvas = Canvas();
+  canvas.Font = *FLegendFont;
+  const TColor ink = FLegendFont->Color;
+  canvas.Brush.SetColor(FLegendBGColour);
+  const TBrushStyle kept_style = canvas.Brush.Style();
+  canvas.Brush.SetStyle(TBrushStyle::bsSolid);
+
+  // The vertical box is as wide as the widest item name of the data, hidden and repeated names
+  // included; line names are not measured and may run past its edge.
+  const std::size_t count = StackedNameList.size();
+  std::int64_t widest = 0;
+  for (const std::string& entry : StackedNameList) {
+    widest = std::max<std::int64_t>(widest, MeasureTextWidth(EntryValuePart(entry)));
+  }
+  const std::int64_t square = FSquare;
+  const std::int64_t padding = FPadding;
+  std::int64_t bw = widest + 3 * padding + square;
+
+  std::vector<LegendEntry> entries;
+  std::unordered_set<std::string> listed;
+  const std::size_t colours = StackedColourList.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t k = FLegendInvert ? count - 1 - i : i;
+    std::string name = EntryValuePart(StackedNameList[k]);
+    if (FLegendHideEmptyNames && name.empty()) continue;
+    if (!listed.insert(FoldedKey(name)).second) continue;
+    entries.push_back({std::move(name), k < colours ? StackedColourList[k] : std::string()});
+  }
+  // One entry per line series, named after its first point (its first named point when empty
+  // names are hidden). Series are not merged with the items or with each other.
+  if (FShowLinesWithBars && !Points.Empty()) {
+    const std::string* previous = nullptr;  // no colour yet
+    for (int i = 0; i < Points.Count(); ++i) {
+      const std::string& colour = Points.Colour(i);
+      if (previous != nullptr && colour == *previous) continue;
+      const std::string& name = Points.Name(i);
+      if (FLegendHideEmptyNames && name.empty()) continue;
+      entries.push_back({name, colour});
+      previous = &colour;
+    }
+  }
+
+  const auto m = static_cast<std::int64_t>(entries.size());
+  const std::int64_t h = std::abs(static_cast<std::int64_t>(canvas.Font.Height));
+  const std::int64_t rh = (m == 0 ? square : std::max(square, h)) + padding;
+  std::vector<std::int64_t> widths;
+  widths.reserve(entries.size());
+  for (const LegendEntry& e : entries) widths.push_back(MeasureTextWidth(EntryValuePart(e.text)));
+  std::int64_t bh = 0;
+  if (FLegendVertical) {
+    bh = m * rh + padding;
+  } else {
+    std::int64_t sum = 0;
+    for (std::int64_t w : widths) sum += w;
+    bw = sum + (2 * m + 1) * padding + m * square;
+    bh = rh + padding;
+  }
+
+  // The box is filled either way; without a box its outline takes the background colour.
+  canvas.Pen.Color = FShowLegendBox ? ink : FLegendBGColour;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  AnchorShift(FLegendAlign, bw, bh, dx, dy);
+  const std::int64_t lx = FLegendX;
+  const std::int64_t ly = FLegendY;
+  canvas.Rectangle(Coord(lx - dx), Coord(ly - dy), Coord(lx + bw - dx), Coord(ly + bh - dy));
+
+  std::int64_t y0 = ly + Round(static_cast<double>(rh + padding) / 2);
+  std::int64_t a = 0;
+  const std::int64_t hh = Round(static_cast<double>(h) / 2);
+  const std::int64_t sq = Round(static_cast<double>(square) / 2);
+  for (std::int64_t j = 0; j < m; ++j) {
+    const auto idx = static_cast<std::size_t>(j);
+    canvas.Pen.Color = ink;
+    canvas.Brush.SetColor(SetColour(entries[idx].colour, 0));
+    const std::int64_t sx = FLegendVertical ? lx + padding : lx + (2 * j + 1) * padding + j * square + a;
+    canvas.Rectangle(Coord(sx - dx), Coord(y0 - sq - dy), Coord(sx + square - dx),
+                     Coord(y0 - sq + square - dy));
+    canvas.Brush.SetColor(FLegendBGColour);
+    const std::string text = EntryValuePart(entries[idx].text);
+    if (FLegendVertical) {
+      canvas.TextOut(Coord(lx + 2 * padding + square - dx), Coord(y0 - hh - dy), text);
+      y0 += rh;
+    } else {
+      canvas.TextOut(Coord(lx + (2 * j + 2) * padding + (j + 1) * square + a - dx),
+                     Coord(y0 - hh - dy), text);
+      a += widths[idx];
+    }
+  }
+  canvas.Brush.SetStyle(kept_style);
+}
+
+}  // namespace pv
