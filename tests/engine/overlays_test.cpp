@@ -172,7 +172,9 @@ TEST_F(Overlays, ASeriesStopsAtTheLastBar) {
             (std::vector<std::string>{"MoveTo 92 200", "LineTo 175 100", "LineTo 258 150"}));
   for (const CanvasOp& op : log) {
     EXPECT_EQ(op.pen, kRed);
-    if (op.kind == CanvasOp::kLineTo) EXPECT_EQ(op.pen_width, 2);
+    if (op.kind == CanvasOp::kLineTo) {
+      EXPECT_EQ(op.pen_width, 2);
+    }
   }
   EXPECT_EQ(g.Canvas().Pen.Color, g.GraphPen());
   EXPECT_EQ(g.Canvas().Pen.Width, 1);
