@@ -15,8 +15,7 @@
 // For renderer authors: each pass is a member function defined in its own source file (pie.cpp,
 // legend.cpp, ...). Fields are named as the settings table names them (FLegendX, FShowGrid), the
 // lists by content (NameList, Points). Draw on Canvas(); start each chart pass with
-// PrepareBitmap(type) and then SetUpBitmap(). When you build a pass, delete its stub from
-// pending_passes.cpp and its entry in kPendingPasses there.
+// PrepareBitmap(type) and then SetUpBitmap().
 #pragma once
 
 #include <array>
@@ -280,9 +279,6 @@ class TDrawGraph {
   // Every canvas the engine creates from now on logs its drawing calls here (nullptr: none).
   void SetCanvasLog(CanvasLog* log);
 
-  // Whether every pass a drawing of this type would run has been built.
-  bool GraphTypeAvailable(TGraphType GraphType) const;
-
   // -------------------------------------------------------------------------------------------
   // Working state shared by the passes. Public so that tests can pin a scale or look at the
   // last drawing.
@@ -476,8 +472,6 @@ class TDrawGraph {
   // The passes a drawing of this type runs with the current settings and data, in order.
   std::vector<TDrawPass> PassesFor(TGraphType GraphType) const;
   void RunPass(TDrawPass pass, TGraphType GraphType);
-  // False for passes whose source file has not been written yet (pending_passes.cpp).
-  static bool PassBuilt(TDrawPass pass);
 
   CanvasLog* canvas_log_ = nullptr;
 };

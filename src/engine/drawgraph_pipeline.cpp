@@ -13,22 +13,6 @@ namespace {
 
 constexpr const char* kNoData = "No data items or points defined.";
 
-std::string_view GraphTypeTitle(TGraphType type) {
-  switch (type) {
-    case dgtPie: return "Pie charts";
-    case dgtVBar: return "Vertical bar charts";
-    case dgtHBar: return "Horizontal bar charts";
-    case dgtLine: return "Line graphs";
-    case dgtVStackedBar: return "Vertical stacked bar charts";
-    case dgtHStackedBar: return "Horizontal stacked bar charts";
-  }
-  return "Charts of this type";
-}
-
-// Passes that every drawing runs and that may stay no-ops until they are built.
-bool Optional(TDrawPass pass) {
-  return pass == TDrawPass::TextItems || pass == TDrawPass::ExtraLines;
-}
 
 // The colour written at the end of an extra-line entry, after its last ",".
 TColor ExtraLineColour(const std::string& entry) {
@@ -84,13 +68,6 @@ std::vector<TDrawPass> TDrawGraph::PassesFor(TGraphType GraphType) const {
   return passes;
 }
 
-bool TDrawGraph::GraphTypeAvailable(TGraphType GraphType) const {
-  for (TDrawPass pass : PassesFor(GraphType)) {
-    if (!Optional(pass) && !PassBuilt(pass)) return false;
-  }
-  return true;
-}
-
 void TDrawGraph::RunPass(TDrawPass pass, TGraphType GraphType) {
   switch (pass) {
     case TDrawPass::Pie: DrawPie(); break;
@@ -113,6 +90,17 @@ void TDrawGraph::RunPass(TDrawPass pass, TGraphType GraphType) {
   }
 }
 
+namespace {
+
+// Every plain setting, as a drawing found them.
+struct TSettingValues {
+#define PV_X(Property, Field, Type, Default) PV_SETTING_TYPE(Type) Field;
+  PV_SETTINGS(PV_X)
+#undef PV_X
+};
+
+}  // namespace
+
 void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
   bool has_data = true;
   switch (GraphType) {
@@ -124,15 +112,19 @@ void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
     case dgtPie: break;
   }
   if (!has_data) throw EInvalidGraphic(kNoData);
-  if (!GraphTypeAvailable(GraphType)) {
-    throw EInvalidGraphic(std::string(GraphTypeTitle(GraphType)) + " are not available yet.");
-  }
   const std::vector<TDrawPass> passes = PassesFor(GraphType);
 
   // The drawing goes into new bitmaps; the previous chart and the caller's bitmap are only
-  // replaced once everything has succeeded.
+  // replaced once everything has succeeded. The axis passes write the scale they settle on into
+  // the settings and the chart passes put the caller's values back at their end; a drawing that
+  // fails half-way puts every setting back here, or the next drawing would inherit its scale.
   std::unique_ptr<TBitmap> previous_bitmap = std::move(FBitmap);
   std::unique_ptr<TCanvas> previous_canvas = std::move(FCanvas);
+  const TSettingValues saved{
+#define PV_X(Property, Field, Type, Default) Field,
+      PV_SETTINGS(PV_X)
+#undef PV_X
+  };
   try {
     NewWorkingBitmap();
     for (TDrawPass pass : passes) RunPass(pass, GraphType);
@@ -141,6 +133,9 @@ void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
   } catch (...) {
     FCanvas = std::move(previous_canvas);
     FBitmap = std::move(previous_bitmap);
+#define PV_X(Property, Field, Type, Default) Field = saved.Field;
+    PV_SETTINGS(PV_X)
+#undef PV_X
     throw;
   }
 }

@@ -58,17 +58,11 @@ inline TBitmap TestPicture(int width, int height, TPixelFormat format) {
   return b;
 }
 
-// Gives the control a kept chart: a real pie chart, or the test picture put in place directly
-// should pie charts ever be unavailable.
+// Gives the control a kept chart: a real bar chart of the control's default type.
 inline void GiveChart(TestControl& control) {
-  if (control.Engine().GraphTypeAvailable(dgtPie)) {
-    control.AddData("North", 120, RGB(255, 0, 0));
-    control.AddData("South", 80, RGB(0, 0, 255));
-    control.SetGraphType(dgtPie);
-    control.DrawGraph();
-  } else {
-    control.KeptBitmap() = TestPicture(control.Width(), control.Height(), TPixelFormat::pf4bit);
-  }
+  control.AddData("North", 120, RGB(255, 0, 0));
+  control.AddData("South", 80, RGB(0, 0, 255));
+  control.DrawGraph();
 }
 
 inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {

@@ -53,37 +53,8 @@ TEST(Pipeline, TypesWithoutDataRaiseBeforeTouchingAnyBitmap) {
 TEST(Pipeline, AnEmptyPieIsNoDataError) {
   TDrawGraph g;
   TBitmap out = MarkedBitmap();
-  try {
-    g.GetGraph(out, dgtPie);
-    EXPECT_TRUE(out.Empty()) << "a pie without data is a 0 x 0 bitmap";
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_NE(std::string(e.what()), kNoData);
-    EXPECT_FALSE(g.GraphTypeAvailable(dgtPie));
-    ExpectUnchanged(out);
-  }
-}
-
-TEST(Pipeline, TypesWhosePassesAreMissingSaySoAndDrawNothing) {
-  const struct {
-    TGraphType type;
-    const char* title;
-  } cases[] = {{dgtPie, "Pie charts"},
-               {dgtVBar, "Vertical bar charts"},
-               {dgtHBar, "Horizontal bar charts"},
-               {dgtLine, "Line graphs"},
-               {dgtVStackedBar, "Vertical stacked bar charts"},
-               {dgtHStackedBar, "Horizontal stacked bar charts"}};
-  TDrawGraph g;
-  g.AddData("a", 1, "FF0000");
-  g.AddPoint(1, 1, "FF0000", "s");
-  g.AddStackedData("G", "a", 1, "FF0000");
-  for (const auto& c : cases) {
-    if (g.GraphTypeAvailable(c.type)) continue;
-    TBitmap out = MarkedBitmap();
-    ExpectError<EInvalidGraphic>([&] { g.GetGraph(out, c.type); },
-                                 std::string(c.title) + " are not available yet.");
-    ExpectUnchanged(out);
-  }
+  g.GetGraph(out, dgtPie);
+  EXPECT_TRUE(out.Empty()) << "a pie without data is a 0 x 0 bitmap";
 }
 
 TEST(Pipeline, AFailedDrawingLeavesBothBitmapsAsTheyWere) {
@@ -104,6 +75,30 @@ TEST(Pipeline, AFailedDrawingLeavesBothBitmapsAsTheyWere) {
   EXPECT_EQ(g.Bitmap().Height(), working.Height());
   EXPECT_TRUE(std::equal(g.Bitmap().Bits().begin(), g.Bitmap().Bits().end(),
                          working.Bits().begin(), working.Bits().end()));
+}
+
+// Dates and replacement labels on one value axis cannot both be read: the axis pass raises
+// after it has written its calibrated scale into the settings. Whatever the chart type, the
+// caller's settings are what the next drawing starts from.
+TEST(Pipeline, AFailedDrawingPutsEverySettingBack) {
+  for (TGraphType type : {dgtVBar, dgtLine, dgtVStackedBar}) {
+    TDrawGraph g;
+    g.AddData("a", 1234, "FF0000");
+    g.AddPoint(1, 1234, "FF0000", "s");
+    g.AddPoint(7, 99, "FF0000", "s");
+    g.AddStackedData("G", "a", 1234, "FF0000");
+    g.SetUseYAxisDates(true);
+    g.SetUseYAxisLabels(true);
+    TBitmap out = MarkedBitmap();
+    EXPECT_THROW(g.GetGraph(out, type), EConvertError) << type;
+    EXPECT_EQ(g.YTop(), 0) << type;
+    EXPECT_EQ(g.YGrad(), 0) << type;
+    EXPECT_EQ(g.XTop(), 0) << type;
+    EXPECT_EQ(g.XGrad(), 0) << type;
+    EXPECT_EQ(g.BarWidth(), 0) << type;
+    EXPECT_EQ(g.BarGap(), 0) << type;
+    ExpectUnchanged(out);
+  }
 }
 
 TEST(Pipeline, AnUnknownGraphTypeRunsOnlyTheFreeTextPasses) {
