@@ -78,7 +78,7 @@ double NextGraduation(double i, double P) {
   const double a = std::fabs(P);
   if (!(a > 0)) return kEnd;
   // Past 2^53 whole numbers are no longer all there: step to the next double instead.
-  auto after = [kEnd](double x) {
+  auto after = [](double x) {
     const double next = x + 1;
     return next > x ? next : std::nextafter(x, kEnd);
   };
