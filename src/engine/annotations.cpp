@@ -13,10 +13,13 @@
 #include <string_view>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
+
+using pixel::Coord;
 
 // Nearest integer, halves to even; far-off values stay at the ends of the int range.
 int Round(double v) {
@@ -36,11 +39,6 @@ unsigned AlignFlags(TTextAlign align) {
   };
   const int a = static_cast<int>(align);
   return a >= 0 && a < 9 ? kFlags[a] : TA_LEFT | TA_TOP;
-}
-
-// Coordinates worked in 64 bits, squeezed into int for the canvas: far-off texts stay far off.
-int Coord(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
 // The fields of an extra-line entry, read from the right: the colour after the last ",", then

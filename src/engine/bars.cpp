@@ -2,7 +2,7 @@
 // the value axis drawn by the axis passes, with its total at the outer end and its name by the
 // category axis.
 //
-// Sections: rounding and coordinates; the bar band (shared with the stacked bars); DrawVBars;
+// Sections: the bar band (shared with the stacked bars); DrawVBars;
 // DrawHBars.
 #include <algorithm>
 #include <climits>
@@ -11,30 +11,15 @@
 #include <string>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
 
-// Nearest integer, halves to even, in 64 bits; NaN counts as 0 and far-off values stop at the
-// ends of the range, so a bar of 1e300 is merely very long.
-std::int64_t Round(double v) {
-  const double r = std::nearbyint(v);
-  if (r != r) return 0;
-  if (r <= -9.0e18) return INT64_C(-9000000000000000000);
-  if (r >= 9.0e18) return INT64_C(9000000000000000000);
-  return static_cast<std::int64_t>(r);
-}
-
-// Coordinates are worked out in 64 bits and reach the canvas squeezed into the int range; such
-// shapes lie far outside the bitmap either way.
-int Coord(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-}
-
-std::int32_t Int32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+using pixel::Round;
+using pixel::Coord;
+using pixel::Int32;
 
 // a / b rounded down, for b > 0.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {

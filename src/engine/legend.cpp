@@ -2,7 +2,7 @@
 // square and the item's name), then for bar charts the trend line and each line series drawn
 // over the bars; or the caller's own entries (the custom legend).
 //
-// Sections: rounding and the anchor shift; DrawDataLegend; the box and its entries.
+// Sections: DrawDataLegend; the box and its entries.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,33 +11,15 @@
 #include <vector>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
 
-// Nearest integer, halves to even.
-std::int64_t Round(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
-
-// Coordinates are worked out in 64 bits (a legend of many entries at large settings can pass
-// the int range) and reach the canvas squeezed into it; such shapes lie far outside the bitmap
-// either way.
-int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
-
-// How far the box moves left and up from (LegendX, LegendY) for an anchor: the column of the
-// anchor picks 0, half or all of the width, its row 0, half or all of the height. Values outside
-// the nine anchors count as top-left.
-void AnchorShift(TTextAlign align, std::int64_t w, std::int64_t h, std::int64_t& dx,
-                 std::int64_t& dy) {
-  const int a = static_cast<int>(align);
-  dx = 0;
-  dy = 0;
-  if (a < 0 || a > 8) return;
-  const int column = a % 3;
-  const int row = a / 3;
-  dx = column == 0 ? 0 : column == 1 ? w / 2 : w;
-  dy = row == 0 ? 0 : row == 1 ? h / 2 : h;
-}
+using pixel::Round;
+using pixel::Coord;
+using pixel::AnchorShift;
 
 }  // namespace
 

@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
 
-// Coordinates are worked in 64 bits and reach the canvas squeezed into int: a point mapped far
-// outside the bitmap only needs to stay outside it.
-int Coord(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-}
+using pixel::Coord;
 
 // ---------------------------------------------------------------------------------------------
 // The polyline drawer

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
+
+using pixel::Coord;
 
 // The least-squares line through the values against their positions 0 .. n-1, read at the first
 // and the last position.
@@ -38,10 +41,6 @@ TrendEnds FitTrend(const std::vector<double>& values) {
   const double a = (sy * sxx - sx * sxy) / d;
   const double b = (dn * sxy - sx * sy) / d;
   return {a, b * (dn - 1) + a};
-}
-
-int Coord(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
 bool Vertical(TGraphType type) {

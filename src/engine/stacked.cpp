@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
 
-// Coordinates are worked out in 64 bits and reach the canvas squeezed into the int range; such
-// shapes lie far outside the bitmap either way.
-int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
-
-std::int32_t Int32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+using pixel::Coord;
+using pixel::Int32;
 
 std::int64_t R(double v) { return RoundHalfEven(v); }
 

@@ -2,7 +2,7 @@
 // of each Group=Name entry, letter case ignored), in the colour of its first entry met, then one
 // entry per line series drawn over the bars. The box follows the data legend's geometry.
 //
-// Sections: rounding and the anchor shift; the entries; DrawStackedLegend.
+// Sections: the entries; DrawStackedLegend.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,31 +12,15 @@
 #include <vector>
 
 #include "engine/drawgraph.h"
+#include "engine/pixel_math.h"
 
 namespace pv {
 
 namespace {
 
-// Nearest integer, halves to even.
-std::int64_t Round(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
-
-// Worked out in 64 bits: a legend of many rows at large settings passes the int range, and such
-// shapes lie far outside the bitmap either way.
-int Coord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
-
-// How far the box moves left and up from (LegendX, LegendY) so that the named point of the box
-// lies there. Values outside the nine anchors count as top-left.
-void AnchorShift(TTextAlign align, std::int64_t w, std::int64_t h, std::int64_t& dx,
-                 std::int64_t& dy) {
-  const int a = static_cast<int>(align);
-  dx = 0;
-  dy = 0;
-  if (a < 0 || a > 8) return;
-  const int column = a % 3;
-  const int row = a / 3;
-  dx = column == 0 ? 0 : column == 1 ? w / 2 : w;
-  dy = row == 0 ? 0 : row == 1 ? h / 2 : h;
-}
+using pixel::Round;
+using pixel::Coord;
+using pixel::AnchorShift;
 
 struct LegendEntry {
   std::string text;    // drawn as the part after its last "="
