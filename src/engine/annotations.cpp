@@ -124,12 +124,15 @@ void TDrawGraph::DrawAxisText(TGraphType GraphType) {
   const std::string& flat = horizontal ? FYAxisText : FXAxisText;
   const int w = canvas.TextWidth(flat);
   const int h = std::abs(FAxisTextFont->Height);
+  // TextBottom and TextLeft can lie anywhere after extreme settings: the sums are 64-bit.
+  const std::int64_t bottom = TextBottom;
   if (!flat.empty()) {
     if (horizontal) {
-      canvas.TextOut(FOriginX - FYAxisNegative + Round((FMaxY - w) / 2.0),
-                     FOriginY + h + TextBottom + FXMarkSize + 3, flat);
+      canvas.TextOut(Coord(FOriginX - FYAxisNegative + pixel::Round((FMaxY - w) / 2.0)),
+                     Coord(FOriginY + h + bottom + FXMarkSize + 3), flat);
     } else {
-      canvas.TextOut(FOriginX - FXAxisNegative + Round((FMaxX - w) / 2.0), TextBottom + 3, flat);
+      canvas.TextOut(Coord(FOriginX - FXAxisNegative + pixel::Round((FMaxX - w) / 2.0)),
+                     Coord(bottom + 3), flat);
     }
   }
 
@@ -139,11 +142,13 @@ void TDrawGraph::DrawAxisText(TGraphType GraphType) {
   canvas.Font.Escapement = 900;
   const TSize extent = canvas.TextExtent(turned);
   if (!turned.empty()) {
-    const int x = TextLeft - extent.cy - 5;
+    const int x = Coord(std::int64_t{TextLeft} - extent.cy - 5);
     if (horizontal) {
-      canvas.TextOut(x, FOriginY - FXAxisNegative - Round((FMaxX - extent.cx) / 2.0), turned);
+      canvas.TextOut(x, Coord(FOriginY - FXAxisNegative - pixel::Round((FMaxX - extent.cx) / 2.0)),
+                     turned);
     } else {
-      canvas.TextOut(x, FOriginY + FYAxisNegative - Round((FMaxY - extent.cx) / 2.0), turned);
+      canvas.TextOut(x, Coord(FOriginY + FYAxisNegative - pixel::Round((FMaxY - extent.cx) / 2.0)),
+                     turned);
     }
   }
   canvas.Font.Escapement = 0;

@@ -23,6 +23,12 @@ const TRegression kRegressions[] = {
     // The number pattern had one place per Decimals: gigabytes of pattern and label text.
     {"decimals_two_billion", "Decimals = 2147483647\nDrawGraph\n? BinData(vgitPNG)\n", ""},
     {"decimals_minus_two_billion", "Decimals = -2147483648\nShowPercent = True\nDrawGraph\n", ""},
+    // A bar of -1e30 puts its total, and so the lowest text row, at the end of the int range;
+    // the x axis caption goes 3 pixels below that.
+    {"caption_below_a_bottomless_bar",
+     "GraphType = dgtVBar\nAddData \"\", -1e30, 0\nShowBarTotal = True\nXAxisText = \"h\"\n"
+     "DrawGraph\n",
+     ""},
 };
 
 TEST(ScriptRegressions, EndInAChartOrAClearError) {
