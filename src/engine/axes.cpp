@@ -132,12 +132,10 @@ std::int32_t TDrawGraph::StackedValueExtreme() const {
   std::vector<std::int64_t> sums(StackedGroupList.size(), 0);
   for (std::size_t i = 0; i < StackedValueList.size(); ++i) {
     const std::string group = EntryNamePart(StackedNameList, static_cast<std::int32_t>(i));
+    const auto g = StackedGroupIndex.find(group);
+    if (g == StackedGroupIndex.end()) continue;
     const std::int32_t v = CeilInt32(StackedValueList[i]);
-    for (std::size_t g = 0; g < StackedGroupList.size(); ++g) {
-      if (StackedGroupList[g] == group) {
-        sums[g] = std::clamp<std::int64_t>(sums[g] + v, INT32_MIN, INT32_MAX);
-      }
-    }
+    sums[g->second] = std::clamp<std::int64_t>(sums[g->second] + v, INT32_MIN, INT32_MAX);
   }
   std::int64_t a = 0;
   for (std::int64_t s : sums) a = std::max(a, s);

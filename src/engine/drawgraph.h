@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/drawgraph_colours.h"
@@ -443,6 +444,8 @@ class TDrawGraph {
   // .Colour(i) (colours upper-cased as given); Points.Groups() gives the series.
   TPointList Points;
   std::vector<std::string> StackedGroupList;
+  // Each group's position in StackedGroupList: groups are looked up once per entry.
+  std::unordered_map<std::string, std::size_t> StackedGroupIndex;
   std::vector<std::string> StackedNameList;  // Group + "=" + Name
   std::vector<double> StackedValueList;      // absolute values
   std::vector<std::string> StackedColourList;

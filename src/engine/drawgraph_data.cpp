@@ -24,14 +24,9 @@ void TDrawGraph::AddPoint(double X, double Y, std::string_view Color, std::strin
 
 void TDrawGraph::AddStackedData(std::string_view Group, std::string_view Name, double Value,
                                 std::string_view Colour) {
-  bool known = false;
-  for (const std::string& g : StackedGroupList) {
-    if (g == Group) {
-      known = true;
-      break;
-    }
+  if (StackedGroupIndex.try_emplace(std::string(Group), StackedGroupList.size()).second) {
+    StackedGroupList.emplace_back(Group);
   }
-  if (!known) StackedGroupList.emplace_back(Group);
   std::string entry(Group);
   entry += '=';
   entry += Name;
@@ -100,6 +95,7 @@ void TDrawGraph::ClearData() {
   StackedValueList.clear();
   StackedColourList.clear();
   StackedGroupList.clear();
+  StackedGroupIndex.clear();
   ExtraLines.clear();
 #define PV_X(Property, Field, Type) Field = 0;
   PV_READBACKS(PV_X)
