@@ -434,13 +434,14 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
     if (!s.empty()) canvas.TextOut(x, row - RoundHalfEven(h / 2.0), s);
     return x;
   };
-  auto graduation = [&](double v, int row) {
+  // t: the raw text, worked out by the walk before its tests (a date text reads the locale's
+  // patterns afresh, shown or not).
+  auto graduation = [&](const std::string& t, int row) {
     canvas.MoveTo(FOriginX - FYMarkSize, row);
     canvas.LineTo(FOriginX, row);
     canvas.Brush.SetColor(FLabelBGColour);
     canvas.Brush.SetStyle(FLabelTransparent ? TBrushStyle::bsClear : TBrushStyle::bsSolid);
     if (!FShowNumbers) return;
-    const std::string t = raw(v);
     int x;
     if (FShowPercent) {
       const std::string s = t + "%";
@@ -456,14 +457,19 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
   };
 
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
+  std::string t;
   WalkGraduations(
       scale.P, count, L,
-      [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
-      [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginY - d); });
+      [&](double i) {
+        const double v = FYGrad * i + FYOffset;
+        t = raw(v);
+        return PassesTop(v, FYTop, FDecimals);
+      },
+      [&](double, int d) { graduation(t, FOriginY - d); });
   if (scale.P > 0) {
     WalkGraduations(
         scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
-        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginY + d); });
+        [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); });
   }
 
   if (FXAxisNegative == 0 && FShowNumbers) {
@@ -607,13 +613,14 @@ void TDrawGraph::DrawLineXAxis() {
     const int w = canvas.TextWidth(s);
     return {std::move(s), w};
   };
-  auto graduation = [&](double v, int x) {
+  // t: the raw text, worked out by the walk before its tests, as on the value axis.
+  auto graduation = [&](const std::string& t, int x) {
     canvas.MoveTo(x, FOriginY + FXMarkSize);
     canvas.LineTo(x, FOriginY);
     canvas.Brush.SetColor(FLabelBGColour);
     canvas.Brush.SetStyle(FLabelTransparent ? TBrushStyle::bsClear : TBrushStyle::bsSolid);
     if (!FShowNumbers) return;
-    const auto [s, w] = label(raw(v));
+    const auto [s, w] = label(t);
     int b;
     if (FXValuesVertical) {
       b = FOriginY + FXMarkSize + w + 2;
@@ -626,14 +633,19 @@ void TDrawGraph::DrawLineXAxis() {
   };
 
   const double count = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
+  std::string t;
   WalkGraduations(
       scale.P, count, L,
-      [&](double i) { return PassesTop(FXGrad * i + FXOffset, FXTop, FDecimals); },
-      [&](double i, int d) { graduation(FXGrad * i + FXOffset, FOriginX + d); });
+      [&](double i) {
+        const double v = FXGrad * i + FXOffset;
+        t = raw(v);
+        return PassesTop(v, FXTop, FDecimals);
+      },
+      [&](double, int d) { graduation(t, FOriginX + d); });
   if (scale.P > 0) {
     WalkGraduations(
         scale.P, kNoCount, N, [](double) { return false; },
-        [&](double j, int d) { graduation(FXOffset - FXGrad * j, FOriginX - d); });
+        [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); });
   }
 
   if (FYAxisNegative == 0 && FShowNumbers) {

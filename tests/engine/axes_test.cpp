@@ -325,6 +325,40 @@ TEST_F(Axes, DateAxisLabelsAreDateTexts) {
   EXPECT_EQ(Texts().back(), VLabel("1899-12-30", 250));
 }
 
+// The raw text of a graduation is worked out before the tests that end the walk and whether or
+// not numbers are shown, so a date axis always reads the locale's patterns afresh.
+TEST_F(Axes, DateAxesReadTheLocalePatternsEvenWithoutNumbers) {
+  g.AddData("a", 1234, "FF0000");
+  g.AddPoint(87, 3, "FF0000", "s");
+  g.SetUseYAxisDates(true);
+  g.SetUseXAxisDates(true);
+  g.SetShowNumbers(false);
+  TFormatSettings fs = GetFormatSettings();
+  const struct {
+    const char* name;
+    void (*pass)(TDrawGraph&);
+  } passes[] = {
+      {"value axis", [](TDrawGraph& d) { d.DrawVValueAxis(dgtVBar); }},
+      {"line x axis", [](TDrawGraph& d) { d.DrawLineXAxis(); }},
+      // A top below the first step: the walk ends at its first test, after the raw text.
+      {"ends at the top", [](TDrawGraph& d) {
+         d.SetYTop(1);
+         d.SetYGrad(1.5);  // one step by count, but 1.5 passes the top
+         d.DrawVValueAxis(dgtVBar);
+       }},
+  };
+  int k = 0;
+  for (const auto& p : passes) {
+    fs.ShortDateFormat = "yyyy.mm.dd." + std::to_string(k);
+    fs.LongTimeFormat = "hh.nn." + std::to_string(k++);
+    ScopedFormatSettings locale(fs);
+    Prepare(dgtLine);
+    p.pass(g);
+    EXPECT_EQ(g.DefaultShortDateValue(), fs.ShortDateFormat) << p.name;
+    EXPECT_EQ(g.DefaultLongTimeValue(), fs.LongTimeFormat) << p.name;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // DrawGrid
 
