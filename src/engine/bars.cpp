@@ -113,7 +113,7 @@ void TDrawGraph::SetBarReadbacks(const TBarBand& band, double value_pixels_per_u
 
 void TDrawGraph::DrawVBars() {
   // Automatic widths, gaps and scales last for this drawing only.
-  TSavedBarSettings saved(*this);
+  const TSavedBarSettings saved(*this);
 
   PrepareBitmap(dgtVBar);
   const std::size_t n = std::min({NameList.size(), ValueList.size(), ColourList.size()});
@@ -143,7 +143,10 @@ void TDrawGraph::DrawVBars() {
   canvas.MoveTo(FOriginX, FOriginY);
   canvas.LineTo(plot_right, FOriginY);
   TextBottom = Int32(oy + FYAxisNegative);
-  if (n == 0) return;
+  if (n == 0) {
+    saved.Restore(*this);
+    return;
+  }
 
   const TBarBand band = CalibrateBarBand(static_cast<std::int64_t>(n), true);
   if (FYAxisNegative > 0 && FShowNumbers) TextBottom += std::abs(FLabelFont->Height) / 2;
@@ -236,13 +239,14 @@ void TDrawGraph::DrawVBars() {
     canvas.Brush.SetStyle(TBrushStyle::bsSolid);
   }
   TextBottom = Int32(text_bottom);
+  saved.Restore(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
 // DrawHBars
 
 void TDrawGraph::DrawHBars() {
-  TSavedBarSettings saved(*this);
+  const TSavedBarSettings saved(*this);
 
   PrepareBitmap(dgtHBar);
   const std::size_t n = std::min({NameList.size(), ValueList.size(), ColourList.size()});
@@ -270,7 +274,10 @@ void TDrawGraph::DrawHBars() {
   }
   canvas.MoveTo(FOriginX, FOriginY);
   canvas.LineTo(FOriginX, Coord(oy - FMaxX));
-  if (n == 0) return;
+  if (n == 0) {
+    saved.Restore(*this);
+    return;
+  }
 
   const TBarBand band = CalibrateBarBand(static_cast<std::int64_t>(n), false);
   canvas.Font = *FLabelFont;
@@ -330,6 +337,7 @@ void TDrawGraph::DrawHBars() {
     canvas.Brush.SetStyle(TBrushStyle::bsSolid);
   }
   TextLeft = Int32(text_left);
+  saved.Restore(*this);
 }
 
 }  // namespace pv

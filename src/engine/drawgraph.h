@@ -307,23 +307,21 @@ class TDrawGraph {
   // YTop/YGrad and the band's W and G.
   void SetBarReadbacks(const TBarBand& band, double value_pixels_per_unit, bool vertical);
 
-  // Keeps BarWidth, BarGap, YGrad and YTop as the caller set them and puts them back when it
-  // goes, so the automatic values of one drawing never reach the next.
+  // BarWidth, BarGap, YGrad and YTop as the caller set them: a bar or stacked pass puts them
+  // back at its end, so the automatic values of one drawing never reach the next. (A drawing
+  // that fails half-way has every setting put back by GetGraph.)
   class TSavedBarSettings {
    public:
-    explicit TSavedBarSettings(TDrawGraph& g)
-        : g_(g), width_(g.FBarWidth), gap_(g.FBarGap), grad_(g.FYGrad), top_(g.FYTop) {}
-    ~TSavedBarSettings() {
-      g_.FBarWidth = width_;
-      g_.FBarGap = gap_;
-      g_.FYGrad = grad_;
-      g_.FYTop = top_;
+    explicit TSavedBarSettings(const TDrawGraph& g)
+        : width_(g.FBarWidth), gap_(g.FBarGap), grad_(g.FYGrad), top_(g.FYTop) {}
+    void Restore(TDrawGraph& g) const {
+      g.FBarWidth = width_;
+      g.FBarGap = gap_;
+      g.FYGrad = grad_;
+      g.FYTop = top_;
     }
-    TSavedBarSettings(const TSavedBarSettings&) = delete;
-    TSavedBarSettings& operator=(const TSavedBarSettings&) = delete;
 
    private:
-    TDrawGraph& g_;
     std::int32_t width_, gap_;
     double grad_, top_;
   };

@@ -89,10 +89,7 @@ double GroupTotal(const std::vector<Segment>& segments) {
 void TDrawGraph::DrawVStackedBars() {
   // Put back only at the normal end: a drawing that finds no scale to stack on leaves the
   // values the axis pass settled on.
-  const std::int32_t kept_gap = FBarGap;
-  const std::int32_t kept_width = FBarWidth;
-  const double kept_grad = FYGrad;
-  const double kept_top = FYTop;
+  const TSavedBarSettings saved(*this);
 
   PrepareBitmap(dgtVStackedBar);
   SetUpBitmap();
@@ -195,20 +192,14 @@ void TDrawGraph::DrawVStackedBars() {
     }
   }
 
-  FBarGap = kept_gap;
-  FBarWidth = kept_width;
-  FYGrad = kept_grad;
-  FYTop = kept_top;
+  saved.Restore(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
 // DrawHStackedBars
 
 void TDrawGraph::DrawHStackedBars() {
-  const std::int32_t kept_gap = FBarGap;
-  const std::int32_t kept_width = FBarWidth;
-  const double kept_grad = FYGrad;
-  const double kept_top = FYTop;
+  const TSavedBarSettings saved(*this);
 
   PrepareBitmap(dgtHStackedBar);
   SetUpBitmap();
@@ -298,10 +289,7 @@ void TDrawGraph::DrawHStackedBars() {
     canvas.Brush.SetStyle(saved_style);
   }
 
-  FBarGap = kept_gap;
-  FBarWidth = kept_width;
-  FYGrad = kept_grad;
-  FYTop = kept_top;
+  saved.Restore(*this);
 }
 
 }  // namespace pv
