@@ -9,19 +9,10 @@ namespace pv {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 template <typename Names, typename NameOf>
 std::optional<std::size_t> FindByName(const Names& names, NameOf name_of, std::string_view name) {
   for (std::size_t i = 0; i < std::size(names); ++i) {
-    if (SameName(name_of(names[i]), name)) return i;
+    if (SameText(name_of(names[i]), name)) return i;
   }
   return std::nullopt;
 }

@@ -27,15 +27,6 @@ struct LegendEntry {
   std::string colour;  // colour text
 };
 
-// Names are merged ignoring the case of ASCII letters, as SameText compares them.
-std::string FoldedKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -69,7 +60,8 @@ void TDrawGraph::DrawStackedLegend() {
     const std::size_t k = FLegendInvert ? count - 1 - i : i;
     std::string name = EntryValuePart(StackedNameList[k]);
     if (FLegendHideEmptyNames && name.empty()) continue;
-    if (!listed.insert(FoldedKey(name)).second) continue;
+    // Names merge ignoring the case of ASCII letters, as SameText compares them.
+    if (!listed.insert(UpperCaseText(name)).second) continue;
     entries.push_back({std::move(name), k < colours ? StackedColourList[k] : std::string()});
   }
   // One entry per line series, named after its first point (its first named point when empty
