@@ -30,15 +30,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // A whole number keeps the 32-bit integer kind when it fits, as a script's literals do.
 TVariant WholeNumber(std::int64_t value) {
   if (value >= std::numeric_limits<std::int32_t>::min() &&

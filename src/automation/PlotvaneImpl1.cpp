@@ -500,15 +500,6 @@ constexpr TObjectMember kFontMembers[] = {{0, "Name", false},      {2, "Size", f
 constexpr TObjectMember kPictureMembers[] = {
     {0, "Handle", true}, {3, "Type", true}, {4, "Width", true}, {5, "Height", true}};
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 HResult FindObjectMember(std::span<const TObjectMember> members, std::string_view name,
                          DispId& id) {
   for (const TObjectMember& m : members) {

@@ -187,6 +187,9 @@ std::string VariantToString(const TVariant& value);
 // A colour accepts the unsigned 32-bit range too (system colours such as 0x80000005).
 std::int32_t VariantToColor(const TVariant& value);
 
+// Names compare as automation compares them: ignoring the case of ASCII letters.
+bool SameAscii(std::string_view a, std::string_view b);
+
 // The shortest decimal text that reads back as the same number ("0.1", "1e+21", "nan", "inf").
 std::string NumberToText(double value);
 std::string NumberToText(float value);
