@@ -85,8 +85,15 @@ TEST_F(ExportTest, SaveToFileWritesTheFormatOfTheName) {
   const Case cases[] = {
       {"a.gif", "GIF"}, {"b.Jpeg", "JPEG"}, {"c.jpg", "JPEG"}, {"d.png", "PNG"},
       {"e.pcx", "PCX"}, {"f.tif", "BMP"},   {"g.bmp", "BMP"},  {"h", "BMP"},
+#ifdef _WIN32
+      {"a.b\\file", "BMP"},  // a dot in a folder's name is not the file's
+#else
       {"C:\\a.b\\file", "BMP"},
+#endif
   };
+#ifdef _WIN32
+  std::filesystem::create_directory(dir / "a.b");
+#endif
   for (const Case& k : cases) {
     const auto path = dir / k.name;
     c.SaveToFile(path.string());

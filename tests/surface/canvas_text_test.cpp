@@ -14,9 +14,11 @@
 
 #include "platform/GlyphSource.h"
 #include "surface/Canvas.h"
+#include "surface/gdi_reference.h"
 
 namespace pv {
 namespace {
+
 
 constexpr TColor kBackground = ColorFromRGB(0, 128, 0);
 constexpr TColor kBrush = ColorFromRGB(255, 255, 0);
@@ -125,17 +127,39 @@ TEST(CanvasTextTest, EightPointArialHasTheWindowsMetrics) {
   canvas.Font.SetSize(8);
   ASSERT_EQ(canvas.Font.Height, -11);
   const TTextMetric tm = canvas.GetTextMetrics();
+#ifdef _WIN32
+  const TTextMetric gdi = GdiMetrics(-11);
+  EXPECT_EQ(tm.tmAscent, gdi.tmAscent);
+  EXPECT_EQ(tm.tmDescent, gdi.tmDescent);
+  EXPECT_EQ(tm.tmHeight, gdi.tmHeight);
+  EXPECT_EQ(canvas.TextHeight("Wg"), gdi.tmHeight);
+  EXPECT_EQ(canvas.TextExtent("").cy, gdi.tmHeight);
+#else
   EXPECT_EQ(tm.tmAscent, 10);
   EXPECT_EQ(tm.tmDescent, 3);
   EXPECT_EQ(tm.tmHeight, 13);
   EXPECT_EQ(canvas.TextHeight("Wg"), 13);
   EXPECT_EQ(canvas.TextExtent("").cy, 13);
+#endif
 }
 
 TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
   TBitmap bmp;
   TCanvas canvas(bmp);
   canvas.Font.Height = 13;  // the cell of 8-point Arial
+#ifdef _WIN32
+  // Wine's GDI gives a cell a pixel taller than asked for some heights; ours is GDI's.
+  for (int h : {5, 13, 16, 24, 40}) {
+    canvas.Font.Height = h;
+    const TTextMetric tm = canvas.GetTextMetrics();
+    const TTextMetric gdi = GdiMetrics(h);
+    EXPECT_EQ(tm.tmHeight, gdi.tmHeight) << h;
+    EXPECT_EQ(tm.tmAscent, gdi.tmAscent) << h;
+    EXPECT_GE(tm.tmHeight, h - 2) << h;
+    EXPECT_LE(tm.tmHeight, h + 1) << h;
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  }
+#else
   EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
   EXPECT_EQ(canvas.GetTextMetrics().tmAscent, 10);
   for (int h : {5, 16, 24, 40}) {
@@ -145,6 +169,7 @@ TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
     EXPECT_GE(tm.tmHeight, h - 2) << h;
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   }
+#endif
 }
 
 TEST(CanvasTextTest, BoldAndItalicChangeTheFace) {
@@ -169,7 +194,13 @@ TEST(CanvasTextTest, WidthIsTheSumOfHintedAdvances) {
   for (char32_t cp : decoded) sum += font->Advance(cp);
   EXPECT_GT(sum, 0);
   EXPECT_EQ(canvas.TextWidth(text), sum);
-  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, 13}));
+  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, canvas.GetTextMetrics().tmHeight}));
+#ifdef _WIN32
+  // The platform lays the same text out just as wide.
+  EXPECT_EQ(sum, GdiTextWidth(decoded, -11));
+#else
+  EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
+#endif
   EXPECT_EQ(canvas.TextWidth(""), 0);
   // Each glyph takes whole pixels, so widths add up exactly.
   EXPECT_EQ(canvas.TextWidth("Sales"), canvas.TextWidth("Sa") + canvas.TextWidth("les"));
