@@ -40,7 +40,9 @@ void* CountedAlloc(std::size_t size) {
   return static_cast<char*>(block) + kHeader;
 }
 
-void CountedFree(void* p) {
+// Kept out of line: inlined into a container's destructor, the step back to the header looks to
+// gcc like an access before the container's own block.
+[[gnu::noinline]] void CountedFree(void* p) {
   if (p == nullptr) return;
   void* block = static_cast<char*>(p) - kHeader;
   g_live.fetch_sub(*static_cast<std::size_t*>(block));

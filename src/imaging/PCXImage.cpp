@@ -70,13 +70,15 @@ PcxHeader MakeHeader(const TBitmap& image, int xPelsPerMeter, int yPelsPerMeter)
 }
 
 void PutRGB(std::vector<std::uint8_t>& out, TColor c) {
-  out.insert(out.end(), {static_cast<std::uint8_t>(GetRValue(c)),
-                         static_cast<std::uint8_t>(GetGValue(c)),
-                         static_cast<std::uint8_t>(GetBValue(c))});
+  out.push_back(static_cast<std::uint8_t>(GetRValue(c)));
+  out.push_back(static_cast<std::uint8_t>(GetGValue(c)));
+  out.push_back(static_cast<std::uint8_t>(GetBValue(c)));
 }
 
 void PutHeader(const PcxHeader& hd, std::vector<std::uint8_t>& out) {
-  out.insert(out.end(), {10, 5, 1, hd.bitsPerPixel});
+  // Manufacturer 10, version 5, run-length encoding 1, then the bits per pixel.
+  for (const std::uint8_t b : {std::uint8_t{10}, std::uint8_t{5}, std::uint8_t{1}, hd.bitsPerPixel})
+    out.push_back(b);
   for (const std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, hd.xmax, hd.ymax, hd.hdpi,
                                 hd.vdpi}) {
     PutLE16(out, v);
