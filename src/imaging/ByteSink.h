@@ -76,7 +76,9 @@ class CallbackSink final : public ByteSink {
 // - A name containing a NUL character is refused before anything is opened.
 // - A symbolic link is followed: the file it leads to is replaced and the link stays a link.
 // - A target that exists and is not a regular file (a character device, a FIFO) is written in
-//   place, without a rename: saving to "/dev/stdout" streams the image. A directory is refused.
+//   place, without a rename: saving to "/dev/stdout" streams the image. So is a file reached
+//   through a link that only the system can follow (/proc/self/fd/1 on a deleted file). A
+//   directory is refused.
 // - A regular file, or a name not yet taken, is written through a temporary file beside the
 //   target, created only when the first byte arrives (exclusively, readable by the owner
 //   alone, under a short name of its own) and renamed over the target on Commit. The new file

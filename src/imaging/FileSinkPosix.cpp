@@ -108,30 +108,44 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
     for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
     RaiseImageError(TImageError::CannotCreate, shown, "the name contains a NUL character");
   }
-  if (const int error = FollowLinks(target_)) Raise(TImageError::CannotCreate, path_, error);
+  // What the kernel finds at the path, links and all.
   struct stat st{};
-  if (stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Raise(TImageError::CannotCreate, path_, EISDIR);
-    if (!S_ISREG(st.st_mode)) {
-      // A device, a FIFO or a socket: what the caller asked for is a write into it.
-      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) Raise(TImageError::CannotCreate, path_, errno);
-      handle_ = fd;
-      inPlace_ = true;
-      return;
-    }
-    // Ask the system whether the caller may write the file (read-only bits, ownership, access
-    // lists all count) without changing it; the old file is kept if not.
-    const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (probe < 0) Raise(TImageError::CannotCreate, path_, errno);
-    ::close(probe);
-    existed_ = true;
-    mode_ = st.st_mode & 07777;
-    owner_ = st.st_uid;
-    group_ = st.st_gid;
-  } else if (errno != ENOENT) {
-    Raise(TImageError::CannotCreate, path_, errno);
+  if (stat(path_.c_str(), &st) != 0) {
+    if (errno != ENOENT) Raise(TImageError::CannotCreate, path_, errno);
+    // A new file, perhaps at the end of a dangling link.
+    if (const int error = FollowLinks(target_)) Raise(TImageError::CannotCreate, path_, error);
+    buffer_.reserve(kBufferBytes);
+    return;
   }
+  if (S_ISDIR(st.st_mode)) Raise(TImageError::CannotCreate, path_, EISDIR);
+  bool writeInPlace = !S_ISREG(st.st_mode);  // a device, a FIFO or a socket
+  if (!writeInPlace) {
+    // The rename needs the file's own name. Links whose text does not lead to it (such as
+    // /dev/stdout -> /proc/self/fd/1 on a file already deleted) leave it to the kernel: the
+    // file is then written in place, as a shell redirection would.
+    struct stat resolved{};
+    writeInPlace = FollowLinks(target_) != 0 || stat(target_.c_str(), &resolved) != 0 ||
+                   resolved.st_dev != st.st_dev || resolved.st_ino != st.st_ino;
+  }
+  if (writeInPlace) {
+    const int truncate = S_ISREG(st.st_mode) ? O_TRUNC : 0;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
+    if (fd < 0) Raise(TImageError::CannotCreate, path_, errno);
+    handle_ = fd;
+    inPlace_ = true;
+    target_ = path_;
+    buffer_.reserve(kBufferBytes);
+    return;
+  }
+  // Ask the system whether the caller may write the file (read-only bits, ownership, access
+  // lists all count) without changing it; the old file is kept if not.
+  const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (probe < 0) Raise(TImageError::CannotCreate, path_, errno);
+  ::close(probe);
+  existed_ = true;
+  mode_ = st.st_mode & 07777;
+  owner_ = st.st_uid;
+  group_ = st.st_gid;
   buffer_.reserve(kBufferBytes);
 }
 

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,32 @@ TEST_F(FileSinkTest, AFifoIsWrittenInPlace) {
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"pipe", "stdout"}));
 }
 
+// /dev/stdout when the output is a pipe: a link to /proc/self/fd/N, whose text ("pipe:[...]")
+// names no file. The kernel's own way through the link is taken.
+TEST_F(FileSinkTest, ALinkOnlyTheSystemCanFollowIsWrittenThrough) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string fdPath = "/proc/self/fd/" + std::to_string(ends[1]);
+  if (access(fdPath.c_str(), F_OK) != 0) {
+    close(ends[0]);
+    close(ends[1]);
+    GTEST_SKIP() << "no /proc file descriptor links";
+  }
+  ASSERT_EQ(symlink(fdPath.c_str(), dir.File("stdout").c_str()), 0);
+  Bytes received;
+  std::thread reader([&] {
+    std::uint8_t chunk[4096];
+    ssize_t n = 0;
+    while ((n = read(ends[0], chunk, sizeof chunk)) > 0) received.insert(received.end(), chunk, chunk + n);
+  });
+  SaveNew(dir.File("stdout"));
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(received, kNew);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"stdout"});
+}
+
 TEST_F(FileSinkTest, PermissionBitsCarryOver) {
   for (const unsigned mode : {0600u, 0640u, 0755u, 0604u}) {
     SCOPED_TRACE(mode);
@@ -178,6 +205,71 @@ TEST_F(FileSinkTest, ReadOnlyTargetsFailWithTheSystemsReasonOrKeepTheirBits) {
     EXPECT_EQ(test::ReadFile(inside), kOld);
   }
   EXPECT_EQ(Names(folder), std::vector<std::string>{"chart.png"});
+  chmod(folder.c_str(), 0755);
+}
+
+// The same two cases for an unprivileged caller, when this run is privileged: a child process
+// takes the identity of "nobody" and reports the message of its save, or "saved".
+std::string SaveAsNobody(const std::string& path) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    std::string result = "saved";
+    if (setgid(65534) != 0 || setuid(65534) != 0) {
+      result = "cannot drop privileges";
+    } else {
+      try {
+        SaveNew(path);
+      } catch (const std::exception& e) {
+        result = e.what();
+      }
+    }
+    (void)!write(ends[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string result;
+  char chunk[256];
+  ssize_t n = 0;
+  while ((n = read(ends[0], chunk, sizeof chunk)) > 0) result.append(chunk, static_cast<std::size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return result;
+}
+
+TEST_F(FileSinkTest, ReadOnlyTargetsRefuseAnUnprivilegedCaller) {
+  if (geteuid() != 0) GTEST_SKIP() << "the test above ran these cases unprivileged";
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  const std::string file = dir.File("locked.png");
+  test::WriteFile(file, kOld);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(SaveAsNobody(file), "Cannot create file \"" + file + "\": Permission denied.");
+  EXPECT_EQ(test::ReadFile(file), kOld);
+
+  const std::string folder = dir.File("locked");
+  fs::create_directory(folder);
+  const std::string inside = folder + "/chart.png";
+  test::WriteFile(inside, kOld);
+  ASSERT_EQ(chmod(inside.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  EXPECT_EQ(SaveAsNobody(inside), "Cannot create file \"" + inside + "\": Permission denied.");
+  EXPECT_EQ(test::ReadFile(inside), kOld);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"chart.png"});
+
+  // A file the caller may write keeps its bits; it now belongs to the caller, as only a
+  // privileged one can give a file to someone else.
+  const std::string shared = dir.File("shared.png");
+  test::WriteFile(shared, kOld);
+  ASSERT_EQ(chmod(shared.c_str(), 0666), 0);
+  EXPECT_EQ(SaveAsNobody(shared), "saved");
+  EXPECT_EQ(test::ReadFile(shared), kNew);
+  EXPECT_EQ(ModeOf(shared), 0666u);
+  struct stat st{};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
   chmod(folder.c_str(), 0755);
 }
 
