@@ -157,26 +157,33 @@ void PcxEncodeLine(const std::uint8_t* line, std::size_t size, std::vector<std::
 
 namespace {
 
+// The header, then each row as soon as it is encoded, then the palette: besides the bitmap the
+// writer holds one row's plane lines and their encoding.
 void WritePcx(const TBitmap& image, const PcxHeader& hd, ByteSink& sink) {
-  std::vector<std::uint8_t> file;
-  file.reserve(128 + static_cast<std::size_t>(image.Height()) * hd.bytesPerLine * hd.planes);
-  PutHeader(hd, file);
+  std::vector<std::uint8_t> out;
+  out.reserve(128);
+  PutHeader(hd, out);
+  sink.Write(out);
   // Black as the bitmap stores it: its exact or nearest palette entry.
   const auto padIndex = hd.layout == PcxLayout::Indexed256
                             ? static_cast<std::uint8_t>(image.MapColor(clBlack))
                             : std::uint8_t{0};
   std::vector<std::uint8_t> planes(static_cast<std::size_t>(hd.bytesPerLine) * hd.planes);
+  out.reserve(planes.size() * 2);  // a line encodes to at most twice its length
   for (int y = 0; y < image.Height(); ++y) {
     BuildPlanes(image, hd, y, padIndex, planes);
+    out.clear();
     for (std::size_t k = 0; k < hd.planes; ++k) {
-      detail::PcxEncodeLine(planes.data() + k * hd.bytesPerLine, hd.bytesPerLine, file);
+      detail::PcxEncodeLine(planes.data() + k * hd.bytesPerLine, hd.bytesPerLine, out);
     }
+    sink.Write(out);
   }
   if (hd.layout == PcxLayout::Indexed256) {
-    file.push_back(12);
-    for (const TColor c : hd.colourMap) PutRGB(file, c);
+    out.clear();
+    out.push_back(12);
+    for (const TColor c : hd.colourMap) PutRGB(out, c);
+    sink.Write(out);
   }
-  sink.Write(file);
 }
 
 }  // namespace
@@ -187,6 +194,12 @@ void WritePcx(const TBMPImage& image, ByteSink& sink) {
 
 void WritePcx(const TBitmap& bitmap, ByteSink& sink) {
   WritePcx(bitmap, MakeHeader(bitmap, 0, 0), sink);
+}
+
+std::size_t PcxFileSize(const TBitmap& bitmap) {
+  CountingSink counter;
+  WritePcx(bitmap, counter);
+  return counter.Count();
 }
 
 // ---- TPCXImage -----------------------------------------------------------------------------
