@@ -68,25 +68,45 @@ double GradPixels(double i, double P) {
   return std::nearbyint(i * P);
 }
 
-// The graduation after i worth drawing. Steps of a pixel or more: i + 1. Steps under a pixel would
-// put many graduations on one row (a step a millionth of the span would mean a million marks and
-// labels on a 200-pixel axis): the next one drawn is the first on a later row, so an axis costs
-// at most one graduation per pixel. A zero step keeps every graduation on the origin's row: one
-// is enough. Infinity ends the walk.
-double NextGraduation(double i, double P) {
-  constexpr double kEnd = std::numeric_limits<double>::infinity();
-  const double a = std::fabs(P);
-  if (!(a > 0)) return kEnd;
-  // Past 2^53 whole numbers are no longer all there: step to the next double instead.
-  auto after = [](double x) {
-    const double next = x + 1;
-    return next > x ? next : std::nextafter(x, kEnd);
-  };
-  if (a >= 1) return after(i);
-  const double row = std::nearbyint(i * a);
-  double next = after(std::floor((row + 0.5) / a));
-  if (!(next > i)) next = after(i);
-  return next;
+// The whole number after i: past 2^53 whole numbers are no longer all there, so the next double.
+double After(double i) {
+  const double next = i + 1;
+  return next > i ? next : std::nextafter(i, std::numeric_limits<double>::infinity());
+}
+
+// The largest whole number x in [lo, hi) with !past(x), given !past(lo) and past(hi), where past
+// never turns false again as x grows.
+template <typename Past>
+double LastBefore(double lo, double hi, Past past) {
+  for (;;) {
+    double mid = lo + std::floor((hi - lo) / 2);
+    if (!(mid > lo)) mid = After(lo);
+    if (!(mid < hi)) return lo;
+    (past(mid) ? hi : lo) = mid;
+  }
+}
+
+// The pixel row (distance from the origin, unsigned) of graduation i.
+double RowOf(double i, double P) { return std::fabs(GradPixels(i, P)); }
+
+// The last graduation, no later than `last`, on the row of graduation i. Rows never fall as i
+// grows. A first guess from the row's end, then halving between a graduation known to lie on
+// the row and one known to lie past it.
+double LastOnRow(double i, double P, double last) {
+  const double row = RowOf(i, P);
+  if (!(RowOf(last, P) > row)) return last;
+  double lo = i;     // on the row
+  double hi = last;  // past it
+  const double guess = std::floor((row + 0.5) / std::fabs(P));
+  for (const double g : {guess - 1, guess, guess + 1}) {
+    if (!(g > lo && g < hi)) continue;
+    if (RowOf(g, P) > row) {
+      hi = g;
+      break;
+    }
+    lo = g;
+  }
+  return LastBefore(lo, hi, [&](double x) { return RowOf(x, P) > row; });
 }
 
 // The canvas's label font with a turning, as the vertical labels are written.
@@ -233,17 +253,52 @@ AxisScale SetUpScale(const TDrawGraph& g, double& Grad, double& Top, double& Off
 
 namespace {
 
+// Dense axes. Every graduation is drawn as long as there are at most
+// max(kFullWalkFloor, kFullWalkPerPixel x axis pixels) of them on a side. Beyond that many rows
+// hold dozens of graduations each, and a row gets only the last graduation the full walk would
+// draw on it: the label left on top of that row. Later labels of a row cover the earlier ones
+// whenever they are at least as wide and have a background (the value labels of a positive or
+// a negative part, which only widen going outward), so the pixels are those of the full walk.
+constexpr double kFullWalkPerPixel = 64;
+double full_walk_floor = kFullAxisWalkFloor;
+
 // Walks the graduations of one side of an axis: i = 1, 2, ... up to `count`, leaving when
 // `beyond_top(i)` says the value passes the top of the scale or the pixel distance passes
-// `limit` (when `limit` is given). `draw(i, pixels)` draws one graduation.
+// `limit` (when `limit` is given). `draw(i, pixels)` draws one graduation; `beyond_top(i)` is
+// always asked about i just before i is drawn. `axis_pixels`: the length of the whole axis.
 template <typename BeyondTop, typename Draw>
 void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
-                     BeyondTop beyond_top, Draw draw) {
-  for (double i = 1; i <= count && std::isfinite(i); i = NextGraduation(i, P)) {
+                     std::int32_t axis_pixels, BeyondTop beyond_top, Draw draw) {
+  const double a = std::fabs(P);
+  double n = count;
+  if (limit && a > 0) n = std::min(n, (*limit + 1.0) / a + 1);
+  if (n <= std::max(full_walk_floor, kFullWalkPerPixel * std::max(axis_pixels, 0))) {
+    for (double i = 1; i <= count && std::isfinite(i); i = After(i)) {
+      if (beyond_top(i)) break;
+      const double d = GradPixels(i, P);
+      if (limit && d > *limit) break;
+      draw(i, RoundHalfEven(d));
+    }
+    return;
+  }
+  // Thinned: one graduation per row, the last of the row.
+  const double end = std::min(std::floor(count), std::numeric_limits<double>::max());
+  for (double i = 1; i <= end;) {
     if (beyond_top(i)) break;
     const double d = GradPixels(i, P);
     if (limit && d > *limit) break;
-    draw(i, RoundHalfEven(d));
+    double last = LastOnRow(i, P, end);
+    bool stop = false;
+    if (last > i) {
+      if (beyond_top(last)) {
+        last = LastBefore(i, last, beyond_top);
+        stop = true;
+      }
+      beyond_top(last);  // its own text, as the full walk works it out before drawing
+    }
+    draw(last, RoundHalfEven(d));
+    if (stop || !(last < end)) break;
+    i = After(last);
   }
 }
 
@@ -257,6 +312,12 @@ bool PassesTop(double v, double top, std::int32_t decimals) {
 }
 
 }  // namespace
+
+double SetFullAxisWalkFloor(double floor) {
+  const double previous = full_walk_floor;
+  full_walk_floor = floor;
+  return previous;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Labels and dates
@@ -364,11 +425,11 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   if (!FHideHGrid) {
     const double count = std::trunc(std::fabs(FYTop - FYOffset) / FYGrad);
     WalkGraduations(
-        y.P, count, L, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
+        y.P, count, L, FMaxY, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
         [&](double, int d) { hline(FOriginY - d); });
     if (y.P > 0) {
       WalkGraduations(
-          y.P, kNoCount, FYAxisNegative, [](double) { return false; },
+          y.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
           [&](double, int d) {
             canvas.Pen.Color = FGridColour;
             canvas.Pen.Style = FGridStyle;
@@ -385,14 +446,14 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   const int bottom = FYAxisNegative == 0 ? FOriginY : FOriginY + FYAxisNegative;
   const double count = std::trunc(std::fabs(FXTop - FXOffset) / FXGrad);
   WalkGraduations(
-      x.P, count, std::nullopt, [](double) { return false; },
+      x.P, count, std::nullopt, FMaxX, [](double) { return false; },
       [&](double, int d) {
         canvas.MoveTo(FOriginX + d, bottom);
         canvas.LineTo(FOriginX + d, bottom - FMaxY);
       });
   if (x.P > 0) {
     WalkGraduations(
-        x.P, kNoCount, FXAxisNegative, [](double) { return false; },
+        x.P, kNoCount, FXAxisNegative, FMaxX, [](double) { return false; },
         [&](double, int d) {
           canvas.MoveTo(FOriginX - d, FOriginY + FYAxisNegative);
           canvas.LineTo(FOriginX - d, FOriginY + FYAxisNegative - FMaxY);
@@ -459,7 +520,7 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   std::string t;
   WalkGraduations(
-      scale.P, count, L,
+      scale.P, count, L, FMaxY,
       [&](double i) {
         const double v = FYGrad * i + FYOffset;
         t = raw(v);
@@ -468,7 +529,7 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
       [&](double, int d) { graduation(t, FOriginY - d); });
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
+        scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
         [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); });
   }
 
@@ -559,12 +620,12 @@ void TDrawGraph::DrawHValueAxis(TGraphType GraphType) {
 
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(
-      scale.P, count, L,
+      scale.P, count, L, FMaxY,
       [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
       [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); });
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
+        scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
         [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); });
   }
 
@@ -635,7 +696,7 @@ void TDrawGraph::DrawLineXAxis() {
   const double count = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
   std::string t;
   WalkGraduations(
-      scale.P, count, L,
+      scale.P, count, L, FMaxX,
       [&](double i) {
         const double v = FXGrad * i + FXOffset;
         t = raw(v);
@@ -644,7 +705,7 @@ void TDrawGraph::DrawLineXAxis() {
       [&](double, int d) { graduation(t, FOriginX + d); });
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, N, [](double) { return false; },
+        scale.P, kNoCount, N, FMaxX, [](double) { return false; },
         [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); });
   }
 

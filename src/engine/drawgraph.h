@@ -149,6 +149,13 @@ struct TBarBand {
 // the int range stay at its ends, so extreme settings cannot overflow a coordinate.
 std::int32_t RoundHalfEven(double v);
 
+// The axis passes draw every graduation of an axis side while there are at most
+// max(floor, 64 x the axis length in pixels) of them, and past that one per pixel row (the one
+// the full walk leaves on top). The floor is kFullAxisWalkFloor; tests move it to compare the
+// two walks on small axes (infinity: always the full walk). Returns the previous floor.
+inline constexpr double kFullAxisWalkFloor = 1'000'000;
+double SetFullAxisWalkFloor(double floor);
+
 class TDrawGraph {
  public:
   TDrawGraph();
