@@ -11,8 +11,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/drawgraph.h"
 #include "platform/DateTimeFormat.h"
@@ -262,13 +265,43 @@ namespace {
 constexpr double kFullWalkPerPixel = 64;
 double full_walk_floor = kFullAxisWalkFloor;
 
+// Replacement labels show only on graduations whose number, as the label shows it, is a key of
+// the label list; a thinned row then ends at its last graduation with a label. Numbers and keys
+// carry one sign so that they grow with the walk on either side of the origin.
+struct ShownKeys {
+  std::vector<double> keys;  // ascending
+  std::function<std::optional<double>(double)> number;  // of graduation i, as shown
+};
+
+// The last graduation in [first, last] that shows a replacement label, or `last` when none does.
+double LastLabelled(const ShownKeys& s, double first, double last) {
+  const std::optional<double> lo = s.number(first);
+  const std::optional<double> hi = s.number(last);
+  if (!lo || !hi || std::binary_search(s.keys.begin(), s.keys.end(), *hi)) return last;
+  double top = last;
+  for (auto it = std::upper_bound(s.keys.begin(), s.keys.end(), *hi); it != s.keys.begin();) {
+    const double k = *--it;
+    if (k < *lo) break;
+    const auto past = [&](double x) {
+      const std::optional<double> n = s.number(x);
+      return !n || *n > k;
+    };
+    const double j = past(top) ? LastBefore(first, top, past) : top;
+    const std::optional<double> n = s.number(j);
+    if (n && *n == k) return j;
+    top = j;
+  }
+  return last;
+}
+
 // Walks the graduations of one side of an axis: i = 1, 2, ... up to `count`, leaving when
 // `beyond_top(i)` says the value passes the top of the scale or the pixel distance passes
 // `limit` (when `limit` is given). `draw(i, pixels)` draws one graduation; `beyond_top(i)` is
 // always asked about i just before i is drawn. `axis_pixels`: the length of the whole axis.
 template <typename BeyondTop, typename Draw>
 void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
-                     std::int32_t axis_pixels, BeyondTop beyond_top, Draw draw) {
+                     std::int32_t axis_pixels, BeyondTop beyond_top, Draw draw,
+                     const ShownKeys* shown = nullptr) {
   const double a = std::fabs(P);
   double n = count;
   if (limit && a > 0) n = std::min(n, (*limit + 1.0) / a + 1);
@@ -281,7 +314,8 @@ void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
     }
     return;
   }
-  // Thinned: one graduation per row, the last of the row.
+  // Thinned: one graduation per row, the last of the row (with replacement labels, the last
+  // that shows one).
   const double end = std::min(std::floor(count), std::numeric_limits<double>::max());
   for (double i = 1; i <= end;) {
     if (beyond_top(i)) break;
@@ -289,13 +323,12 @@ void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
     if (limit && d > *limit) break;
     double last = LastOnRow(i, P, end);
     bool stop = false;
-    if (last > i) {
-      if (beyond_top(last)) {
-        last = LastBefore(i, last, beyond_top);
-        stop = true;
-      }
-      beyond_top(last);  // its own text, as the full walk works it out before drawing
+    if (last > i && beyond_top(last)) {
+      last = LastBefore(i, last, beyond_top);
+      stop = true;
     }
+    if (shown != nullptr && last > i) last = LastLabelled(*shown, i, last);
+    beyond_top(last);  // its own text, as the full walk works it out before drawing
     draw(last, RoundHalfEven(d));
     if (stop || !(last < end)) break;
     i = After(last);
@@ -324,7 +357,8 @@ double SetFullAxisWalkFloor(double floor) {
 
 namespace {
 
-std::string LabelLookup(const TAxisLabelList& list, std::string_view text) {
+// The number a label text shows: thousands separators left out, read with the locale.
+std::string WithoutThousands(std::string_view text) {
   const std::string thousands = GetFormatSettings().ThousandSeparator;
   std::string plain(text);
   if (!thousands.empty()) {
@@ -333,10 +367,33 @@ std::string LabelLookup(const TAxisLabelList& list, std::string_view text) {
       plain.erase(at, thousands.size());
     }
   }
+  return plain;
+}
+
+std::string LabelLookup(const TAxisLabelList& list, std::string_view text) {
+  const std::string plain = WithoutThousands(text);
   const std::optional<double> value = TryStrToFloat(plain);
   if (!value) throw EConvertError("'" + plain + "' is not a valid floating point value");
   const std::optional<std::string_view> label = list.Find(FloatToStrGeneral(*value, 15));
   return label ? std::string(*label) : std::string();
+}
+
+// The keys of a label list as numbers for a walk whose labels are text(i), growing with i when
+// sign is 1 and shrinking when it is -1.
+template <typename Text>
+ShownKeys KeysOf(const TAxisLabelList& list, int sign, Text text) {
+  ShownKeys s;
+  for (const std::string& e : list.Entries()) {
+    const std::optional<double> k = TryStrToFloat(std::string_view(e).substr(0, e.find('=')));
+    if (k) s.keys.push_back(sign * *k);
+  }
+  std::sort(s.keys.begin(), s.keys.end());
+  s.number = [sign, text](double i) -> std::optional<double> {
+    const std::optional<double> n = TryStrToFloat(WithoutThousands(text(i)));
+    if (!n) return std::nullopt;
+    return sign * *n;
+  };
+  return s;
 }
 
 }  // namespace
@@ -517,6 +574,13 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
     TextLeft = std::min(TextLeft, x);
   };
 
+  const bool labelled = FShowNumbers && !FShowPercent && FUseYAxisLabels;
+  ShownKeys up;
+  ShownKeys down;
+  if (labelled) {
+    up = KeysOf(YAxisValues, 1, [&](double i) { return raw(FYGrad * i + FYOffset); });
+    down = KeysOf(YAxisValues, -1, [&](double j) { return raw(FYOffset - FYGrad * j); });
+  }
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   std::string t;
   WalkGraduations(
@@ -526,11 +590,12 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
         t = raw(v);
         return PassesTop(v, FYTop, FDecimals);
       },
-      [&](double, int d) { graduation(t, FOriginY - d); });
+      [&](double, int d) { graduation(t, FOriginY - d); }, labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
         scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
-        [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); });
+        [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); },
+        labelled ? &down : nullptr);
   }
 
   if (FXAxisNegative == 0 && FShowNumbers) {
@@ -618,15 +683,24 @@ void TDrawGraph::DrawHValueAxis(TGraphType GraphType) {
     TextBottom = FXValuesVertical ? std::max(TextBottom, w) : h;
   };
 
+  const bool labelled = FShowNumbers && !FShowPercent && FUseYAxisLabels;
+  ShownKeys up;
+  ShownKeys down;
+  if (labelled) {
+    up = KeysOf(YAxisValues, 1, [&](double i) { return FormatFloat(pattern, FYGrad * i + FYOffset); });
+    down = KeysOf(YAxisValues, -1, [&](double j) { return FormatFloat(pattern, FYOffset - FYGrad * j); });
+  }
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(
       scale.P, count, L, FMaxY,
       [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
-      [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); });
+      [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); },
+      labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
         scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
-        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); });
+        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); },
+        labelled ? &down : nullptr);
   }
 
   if (FShowNumbers) {
@@ -693,6 +767,13 @@ void TDrawGraph::DrawLineXAxis() {
     TextBottom = std::max(TextBottom, b);
   };
 
+  const bool labelled = FShowNumbers && FUseXAxisLabels;
+  ShownKeys up;
+  ShownKeys down;
+  if (labelled) {
+    up = KeysOf(XAxisValues, 1, [&](double i) { return raw(FXGrad * i + FXOffset); });
+    down = KeysOf(XAxisValues, -1, [&](double j) { return raw(FXOffset - FXGrad * j); });
+  }
   const double count = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
   std::string t;
   WalkGraduations(
@@ -702,11 +783,12 @@ void TDrawGraph::DrawLineXAxis() {
         t = raw(v);
         return PassesTop(v, FXTop, FDecimals);
       },
-      [&](double, int d) { graduation(t, FOriginX + d); });
+      [&](double, int d) { graduation(t, FOriginX + d); }, labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
         scale.P, kNoCount, N, FMaxX, [](double) { return false; },
-        [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); });
+        [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); },
+        labelled ? &down : nullptr);
   }
 
   if (FYAxisNegative == 0 && FShowNumbers) {

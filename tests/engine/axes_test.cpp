@@ -727,12 +727,13 @@ std::vector<std::uint8_t> DenseAxisPixels(const DenseAxis& c, double floor,
   e.SetLabelTransparent(c.transparent);
   e.SetXValuesVertical(c.vertical);
   if (c.labels) {
-    // Labels at the top graduation and at the origin; the other keys fall between graduations.
+    // Labels at the top graduation, at the origin, on graduations inside rows (two on one row),
+    // on the negative part, and keys that fall between graduations.
     e.SetUseYAxisLabels(true);
     e.SetUseXAxisLabels(true);
-    for (double v : {c.top, c.offset, 0.5, c.top + 0.5}) {
-      e.AddYValue(v, "Y" + std::to_string(v));
-      e.AddXValue(v, "X" + std::to_string(v));
+    for (double v : {c.top, c.offset, 0.5, c.top + 0.5, 77.0, 1234.0, 1235.0, 5000.0, -37.0}) {
+      e.AddYValue(v, "Y" + std::to_string(static_cast<long long>(v)));
+      e.AddXValue(v, "X" + std::to_string(static_cast<long long>(v)));
     }
   }
   e.PrepareBitmap(c.type);
@@ -769,15 +770,14 @@ std::vector<std::string> LabelsLeftOnTop(const CanvasLog& log) {
 
 // Walks that stay exact when thinned: labels with a background whose later neighbours on a row
 // are at least as wide (numbers growing outward from the origin), marks and grid lines, and
-// replacement labels on graduations that end their row.
+// replacement labels of one width.
 const DenseAxis kExactWhenThinned[] = {
     {"value axis, labels and grid", dgtVBar, 20000, 1, 0, 0, true, true, false, false, false},
     {"value axis, negative part", dgtVBar, 20000, 1, 0, 100, true, true, false, false, false},
-    {"value axis, replacement labels", dgtVBar, 20000, 1, 0, 0, true, true, true, false, false},
+    {"value axis, replacement labels", dgtVBar, 20000, 1, 0, 100, true, true, true, false, false},
     {"value axis, marks only", dgtVBar, 20000, 1, 0, 100, false, true, false, false, false},
     {"fractions", dgtVBar, 4, 1.0 / 8192, 0, 0, true, false, false, false, false},
     {"horizontal axis, marks and grid", dgtHBar, 20000, 1, 0, 100, false, true, false, true, false},
-    {"horizontal axis, replacement labels", dgtHBar, 20000, 1, 0, 0, true, true, true, true, false},
     {"line axes, flat labels and grids", dgtLine, 20000, 1, 0, 0, true, true, false, false, false},
     {"line axes, turned labels", dgtLine, 20000, 1, 0, 0, true, false, false, false, true},
     {"line axes, negative parts", dgtLine, 20000, 1, 0, 100, true, true, false, false, false},
@@ -819,6 +819,10 @@ TEST(DenseAxes, ThinnedRowsKeepTheLabelLeftOnTop) {
       {"horizontal axis, turned", dgtHBar, 20000, 1, 0, 0, true, false, false, true, true},
       {"value axis, transparent", dgtVBar, 20000, 1, -5000, 0, true, false, false, true, false},
       {"line axes, transparent", dgtLine, 30000, 1, 0, 50, true, false, false, true, false},
+      {"horizontal axis, replacement labels", dgtHBar, 20000, 1, 0, 100, true, true, true, true,
+       false},
+      {"value axis, transparent replacement labels", dgtVBar, 20000, 1, 0, 100, true, false, true,
+       true, false},
   };
   for (const DenseAxis& c : cases) {
     SCOPED_TRACE(c.what);
