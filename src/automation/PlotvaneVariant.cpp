@@ -217,7 +217,9 @@ std::string ShortestText(F value) {
 }
 }  // namespace
 
-bool SameAscii(std::string_view a, std::string_view b) { return SameAsciiText(a, b); }
+bool SameAscii(std::string_view a, std::string_view b) {
+  return SameAsciiText(a, b);
+}
 
 std::string NumberToText(double value) {
   return ShortestText(value);

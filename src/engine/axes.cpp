@@ -90,7 +90,9 @@ double LastBefore(double lo, double hi, Past past) {
 }
 
 // The pixel row (distance from the origin, unsigned) of graduation i.
-double RowOf(double i, double P) { return std::fabs(GradPixels(i, P)); }
+double RowOf(double i, double P) {
+  return std::fabs(GradPixels(i, P));
+}
 
 // The last graduation, no later than `last`, on the row of graduation i. Rows never fall as i
 // grows. A first guess from the row's end, then halving between a graduation known to lie on
@@ -269,7 +271,7 @@ double full_walk_floor = kFullAxisWalkFloor;
 // the label list; a thinned row then ends at its last graduation with a label. Numbers and keys
 // carry one sign so that they grow with the walk on either side of the origin.
 struct ShownKeys {
-  std::vector<double> keys;  // ascending
+  std::vector<double> keys;                             // ascending
   std::function<std::optional<double>(double)> number;  // of graduation i, as shown
 };
 
@@ -482,7 +484,8 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   if (!FHideHGrid) {
     const double count = std::trunc(std::fabs(FYTop - FYOffset) / FYGrad);
     WalkGraduations(
-        y.P, count, L, FMaxY, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
+        y.P, count, L, FMaxY,
+        [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
         [&](double, int d) { hline(FOriginY - d); });
     if (y.P > 0) {
       WalkGraduations(
@@ -687,8 +690,10 @@ void TDrawGraph::DrawHValueAxis(TGraphType GraphType) {
   ShownKeys up;
   ShownKeys down;
   if (labelled) {
-    up = KeysOf(YAxisValues, 1, [&](double i) { return FormatFloat(pattern, FYGrad * i + FYOffset); });
-    down = KeysOf(YAxisValues, -1, [&](double j) { return FormatFloat(pattern, FYOffset - FYGrad * j); });
+    up = KeysOf(YAxisValues, 1,
+                [&](double i) { return FormatFloat(pattern, FYGrad * i + FYOffset); });
+    down = KeysOf(YAxisValues, -1,
+                  [&](double j) { return FormatFloat(pattern, FYOffset - FYGrad * j); });
   }
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(

@@ -35,15 +35,23 @@ char32_t DecodeStrict(std::string_view s, std::size_t& at) {
     ++at;
     return b0;
   }
+  // The sequence length, the lead byte's bits, and the smallest code point of that length (so
+  // that overlong forms stay invalid).
   std::size_t len = 0;
   char32_t c = 0;
   char32_t min = 0;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, c = b0 & 0x1Fu, min = 0x80;
+    len = 2;
+    c = b0 & 0x1Fu;
+    min = 0x80;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, c = b0 & 0x0Fu, min = 0x800;
+    len = 3;
+    c = b0 & 0x0Fu;
+    min = 0x800;
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, c = b0 & 0x07u, min = 0x10000;
+    len = 4;
+    c = b0 & 0x07u;
+    min = 0x10000;
   }
   bool ok = len != 0 && s.size() - at >= len;
   for (std::size_t k = 1; ok && k < len; ++k) {

@@ -36,7 +36,9 @@ int CompareText(std::string_view a, std::string_view b) {
   return a_left ? 1 : -1;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return SameFoldedText(a, b); }
+bool SameText(std::string_view a, std::string_view b) {
+  return SameFoldedText(a, b);
+}
 
 // ---------------------------------------------------------------------------------------------
 

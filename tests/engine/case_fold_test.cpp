@@ -1,13 +1,14 @@
 // Letter case of data texts: Unicode simple case folding without locale, invalid UTF-8 compared
 // byte by byte, the sorted axis label lists ordered consistently with their lookup, and the
 // stacked legend's merge of names.
+#include "engine/case_fold.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "engine/case_fold.h"
 #include "engine/drawgraph.h"
 #include "engine/drawgraph_lists.h"
 #include "engine/recording_canvas.h"
@@ -15,7 +16,9 @@
 namespace pv {
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
 
 // Each pair is compared every way the engine compares data texts: SameText, CompareText, and
 // equality of FoldCase (the stacked legend's merge key).
@@ -46,7 +49,12 @@ const FoldCase_ kCases[] = {
     {"dotted capital I against i and a dot", "\u0130", "i\u0307", false},
     {"dotless i stays itself", "\u0131", "I", false},
     {"dotted capital I equals itself", "\u0130stanbul", "\u0130STANBUL", true},
-    {"invalid byte equals itself", "a\xFF" "b", "A\xFF" "B", true},
+    {"invalid byte equals itself",
+     "a\xFF"
+     "b",
+     "A\xFF"
+     "B",
+     true},
     {"invalid bytes differ bytewise", "\xFE", "\xFF", false},
     {"a cut-off sequence", "x\xC3", "X\xC3", true},
     {"a cut-off sequence is not its folded letter", "\xC3", "\xC3\xA9", false},
@@ -55,7 +63,12 @@ const FoldCase_ kCases[] = {
     {"encoded surrogate stays bytes", "\xED\xA0\x80", "\xED\xA0\x80", true},
     {"surrogate bytes against the code point", "\xED\xA0\x80", "\U00010000", false},
     {"beyond U+10FFFF stays bytes", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80", true},
-    {"invalid lead before an upper-case letter", "\xE2" "A", "\xE2" "a", true},
+    {"invalid lead before an upper-case letter",
+     "\xE2"
+     "A",
+     "\xE2"
+     "a",
+     true},
     {"empty", "", "", true},
     {"prefix", "ÉT", "été", false},
 };
@@ -95,9 +108,10 @@ TEST(CaseFold, SettingNamesStayAscii) {
 // Every pair and triple of a mixed set is ordered consistently, so the sorted list's order and
 // its equal-entry test agree with the lookup.
 TEST(CaseFold, CompareTextIsATotalOrderThatAgreesWithSameText) {
-  std::vector<std::string> texts = {"", "1", "10", "1=Jan", "10=Oct", "2=é", "2=É", "2=e", "2=f",
-                                    "a", "A", "Z", "é", "É", "ς", "Σ", "σ", "\U00010400",
-                                    "\U00010428", "\xFF", "\xC3", "ß", "ss", "\u0130", "i", " x"};
+  std::vector<std::string> texts = {
+      "",           "1",    "10",   "1=Jan", "10=Oct", "2=é",    "2=É", "2=e", "2=f",
+      "a",          "A",    "Z",    "é",     "É",      "ς",      "Σ",   "σ",   "\U00010400",
+      "\U00010428", "\xFF", "\xC3", "ß",     "ss",     "\u0130", "i",   " x"};
   for (const auto& a : texts) {
     for (const auto& b : texts) {
       EXPECT_EQ(CompareText(a, b) == 0, SameText(a, b)) << a << " " << b;
@@ -145,8 +159,8 @@ TEST(CaseFold, AxisLabelListsIgnoreCaseForEveryLetter) {
 TEST(CaseFold, StackedLegendMergesNamesOfEveryScript) {
   TDrawGraph g;
   g.SetShowLegend(true);
-  const char* names[] = {"été", "ÉTÉ", "Σοφία", "ΣΟΦΊΑ", "Straße", "STRASSE", "\u0130zmir",
-                         "izmir", "\U00010400", "\U00010428", "\xFF", "\xFF"};
+  const char* names[] = {"été",        "ÉTÉ",   "Σοφία",      "ΣΟΦΊΑ",      "Straße", "STRASSE",
+                         "\u0130zmir", "izmir", "\U00010400", "\U00010428", "\xFF",   "\xFF"};
   for (const char* name : names) g.AddStackedData("G", name, 1, "FF0000");
   g.PrepareBitmap(dgtVStackedBar);
   g.SetUpBitmap();
