@@ -259,11 +259,14 @@ AxisScale SetUpScale(const TDrawGraph& g, double& Grad, double& Top, double& Off
 namespace {
 
 // Dense axes. Every graduation is drawn as long as there are at most
-// max(kFullWalkFloor, kFullWalkPerPixel x axis pixels) of them on a side. Beyond that many rows
-// hold dozens of graduations each, and a row gets only the last graduation the full walk would
-// draw on it: the label left on top of that row. Later labels of a row cover the earlier ones
-// whenever they are at least as wide and have a background (the value labels of a positive or
-// a negative part, which only widen going outward), so the pixels are those of the full walk.
+// max(kFullAxisWalkFloor, kFullWalkPerPixel x axis pixels) of them on a side. Beyond that rows
+// hold dozens of graduations each, and a row gets only the last graduation the full walk draws
+// on it, the one whose label it leaves on top (with replacement labels, the last that shows a
+// label). Marks and grid lines repeat exactly. A later label on a row covers an earlier one
+// when it has a background and is at least as wide (numbers of one sign, growing away from the
+// origin, or labels of one width): the pixels are then those of the full walk. Where an earlier
+// label is wider, or labels have no background, the full walk would leave a smear of dozens of
+// overlaid texts; the thinned one leaves the top one.
 constexpr double kFullWalkPerPixel = 64;
 double full_walk_floor = kFullAxisWalkFloor;
 
