@@ -268,7 +268,6 @@ namespace {
 // label is wider, or labels have no background, the full walk would leave a smear of dozens of
 // overlaid texts; the thinned one leaves the top one.
 constexpr double kFullWalkPerPixel = 64;
-double full_walk_floor = kFullAxisWalkFloor;
 
 // Replacement labels show only on graduations whose number, as the label shows it, is a key of
 // the label list; a thinned row then ends at its last graduation with a label. Numbers and keys
@@ -304,13 +303,13 @@ double LastLabelled(const ShownKeys& s, double first, double last) {
 // `limit` (when `limit` is given). `draw(i, pixels)` draws one graduation; `beyond_top(i)` is
 // always asked about i just before i is drawn. `axis_pixels`: the length of the whole axis.
 template <typename BeyondTop, typename Draw>
-void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
+void WalkGraduations(double floor, double P, double count, std::optional<std::int32_t> limit,
                      std::int32_t axis_pixels, BeyondTop beyond_top, Draw draw,
                      const ShownKeys* shown = nullptr) {
   const double a = std::fabs(P);
   double n = count;
   if (limit && a > 0) n = std::min(n, (*limit + 1.0) / a + 1);
-  if (n <= std::max(full_walk_floor, kFullWalkPerPixel * std::max(axis_pixels, 0))) {
+  if (n <= std::max(floor, kFullWalkPerPixel * std::max(axis_pixels, 0))) {
     for (double i = 1; i <= count && std::isfinite(i); i = After(i)) {
       if (beyond_top(i)) break;
       const double d = GradPixels(i, P);
@@ -351,11 +350,6 @@ bool PassesTop(double v, double top, std::int32_t decimals) {
 
 }  // namespace
 
-double SetFullAxisWalkFloor(double floor) {
-  const double previous = full_walk_floor;
-  full_walk_floor = floor;
-  return previous;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Labels and dates
@@ -487,12 +481,12 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   if (!FHideHGrid) {
     const double count = std::trunc(std::fabs(FYTop - FYOffset) / FYGrad);
     WalkGraduations(
-        y.P, count, L, FMaxY,
+        FullAxisWalkFloor,         y.P, count, L, FMaxY,
         [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
         [&](double, int d) { hline(FOriginY - d); });
     if (y.P > 0) {
       WalkGraduations(
-          y.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
+        FullAxisWalkFloor,           y.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
           [&](double, int d) {
             canvas.Pen.Color = FGridColour;
             canvas.Pen.Style = FGridStyle;
@@ -509,14 +503,14 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   const int bottom = FYAxisNegative == 0 ? FOriginY : FOriginY + FYAxisNegative;
   const double count = std::trunc(std::fabs(FXTop - FXOffset) / FXGrad);
   WalkGraduations(
-      x.P, count, std::nullopt, FMaxX, [](double) { return false; },
+        FullAxisWalkFloor,       x.P, count, std::nullopt, FMaxX, [](double) { return false; },
       [&](double, int d) {
         canvas.MoveTo(FOriginX + d, bottom);
         canvas.LineTo(FOriginX + d, bottom - FMaxY);
       });
   if (x.P > 0) {
     WalkGraduations(
-        x.P, kNoCount, FXAxisNegative, FMaxX, [](double) { return false; },
+        FullAxisWalkFloor,         x.P, kNoCount, FXAxisNegative, FMaxX, [](double) { return false; },
         [&](double, int d) {
           canvas.MoveTo(FOriginX - d, FOriginY + FYAxisNegative);
           canvas.LineTo(FOriginX - d, FOriginY + FYAxisNegative - FMaxY);
@@ -590,7 +584,7 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   std::string t;
   WalkGraduations(
-      scale.P, count, L, FMaxY,
+        FullAxisWalkFloor,       scale.P, count, L, FMaxY,
       [&](double i) {
         const double v = FYGrad * i + FYOffset;
         t = raw(v);
@@ -599,7 +593,7 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
       [&](double, int d) { graduation(t, FOriginY - d); }, labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
+        FullAxisWalkFloor,         scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
         [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); },
         labelled ? &down : nullptr);
   }
@@ -700,13 +694,13 @@ void TDrawGraph::DrawHValueAxis(TGraphType GraphType) {
   }
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(
-      scale.P, count, L, FMaxY,
+        FullAxisWalkFloor,       scale.P, count, L, FMaxY,
       [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
       [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); },
       labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
+        FullAxisWalkFloor,         scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
         [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); },
         labelled ? &down : nullptr);
   }
@@ -785,7 +779,7 @@ void TDrawGraph::DrawLineXAxis() {
   const double count = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
   std::string t;
   WalkGraduations(
-      scale.P, count, L, FMaxX,
+        FullAxisWalkFloor,       scale.P, count, L, FMaxX,
       [&](double i) {
         const double v = FXGrad * i + FXOffset;
         t = raw(v);
@@ -794,7 +788,7 @@ void TDrawGraph::DrawLineXAxis() {
       [&](double, int d) { graduation(t, FOriginX + d); }, labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, N, FMaxX, [](double) { return false; },
+        FullAxisWalkFloor,         scale.P, kNoCount, N, FMaxX, [](double) { return false; },
         [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); },
         labelled ? &down : nullptr);
   }

@@ -150,11 +150,9 @@ struct TBarBand {
 std::int32_t RoundHalfEven(double v);
 
 // The axis passes draw every graduation of an axis side while there are at most
-// max(floor, 64 x the axis length in pixels) of them, and past that one per pixel row (the one
-// the full walk leaves on top). The floor is kFullAxisWalkFloor; tests move it to compare the
-// two walks on small axes (infinity: always the full walk). Returns the previous floor.
+// max(kFullAxisWalkFloor, 64 x the axis length in pixels) of them, and past that one per pixel
+// row (the one the full walk leaves on top).
 inline constexpr double kFullAxisWalkFloor = 1'000'000;
-double SetFullAxisWalkFloor(double floor);
 
 class TDrawGraph {
  public:
@@ -286,6 +284,9 @@ class TDrawGraph {
 
   // Every canvas the engine creates from now on logs its drawing calls here (nullptr: none).
   void SetCanvasLog(CanvasLog* log);
+  // Moves this engine's kFullAxisWalkFloor, so that tests can compare the full and the thinned
+  // walks on small axes (infinity: always the full walk).
+  void SetFullAxisWalkFloor(double floor) { FullAxisWalkFloor = floor; }
 
   // -------------------------------------------------------------------------------------------
   // Working state shared by the passes. Public so that tests can pin a scale or look at the
@@ -473,6 +474,7 @@ class TDrawGraph {
   std::int32_t TextBottom = 0;
   std::string DefaultShortDate;
   std::string DefaultLongTime;
+  double FullAxisWalkFloor = kFullAxisWalkFloor;
 
  private:
   // A fresh bitmap and its canvas (default pen, brush and font), with the log attached.

@@ -696,22 +696,12 @@ struct DenseAxis {
   bool numbers, grid, labels, transparent, vertical;
 };
 
-class FloorForTest {
- public:
-  explicit FloorForTest(double floor) : kept_(SetFullAxisWalkFloor(floor)) {}
-  ~FloorForTest() { SetFullAxisWalkFloor(kept_); }
-  FloorForTest(const FloorForTest&) = delete;
-  FloorForTest& operator=(const FloorForTest&) = delete;
-
- private:
-  double kept_;
-};
 
 // The bitmap after the axis passes of c, walked with the given floor.
 std::vector<std::uint8_t> DenseAxisPixels(const DenseAxis& c, double floor,
                                           CanvasLog* log = nullptr) {
-  const FloorForTest scoped(floor);
   TDrawGraph e;
+  e.SetFullAxisWalkFloor(floor);
   e.AddData("a", 5, "FF0000");
   e.AddPoint(5, 5, "FF0000", "s");
   e.SetYTop(c.top);
