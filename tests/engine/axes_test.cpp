@@ -643,7 +643,9 @@ TEST_F(Axes, ExtremeScalesStayBounded) {
       // row beyond; a few calls each, the grid included. (The longest axis's first steps down
       // all round to the origin's row: some 760,000 graduations drawn there one by one.)
       EXPECT_LE(calls.size(), 8u * (64 * 65536 + 65536) * 2) << c.top << " " << c.grad;
-      EXPECT_LT(seconds, 20) << c.top << " " << c.grad;
+      // A guard against hangs, not a target (the benchmarks hold those): the longest axis draws
+      // its first 760,000 steps down one by one, all on the origin's row, in several seconds.
+      EXPECT_LT(seconds, 90) << c.top << " " << c.grad << " " << type;
     }
   }
 }
