@@ -38,6 +38,24 @@ if(NOT headers STREQUAL "plotvane/Enums.h;plotvane/Export.h;plotvane/Plotvane.h"
   message(FATAL_ERROR "installed headers: ${headers}")
 endif()
 
+# A shared library carries its major version in its SONAME and exports the plotvane namespace
+# only.
+file(GLOB_RECURSE shared ${prefix}/*/libplotvane.so)
+if(shared)
+  run(readelf -d ${shared})
+  if(NOT last_output MATCHES "Library soname: \\[libplotvane\\.so\\.2\\]")
+    message(FATAL_ERROR "libplotvane.so lacks the SONAME libplotvane.so.2:\n${last_output}")
+  endif()
+  run(nm -DC --defined-only ${shared})
+  string(REGEX REPLACE "\n$" "" exported "${last_output}")
+  string(REPLACE "\n" ";" exported "${exported}")
+  foreach(line IN LISTS exported)
+    if(NOT line MATCHES " (plotvane::|typeinfo for plotvane::|typeinfo name for plotvane::|vtable for plotvane::|PLOTVANE_2$)")
+      message(FATAL_ERROR "libplotvane.so exports more than its API: ${line}")
+    endif()
+  endforeach()
+endif()
+
 run(${CMAKE_COMMAND} -S ${source} -B ${WORK_DIR}/build -G Ninja -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
@@ -51,5 +69,8 @@ run(pkg-config --static --cflags --libs plotvane)
 string(STRIP "${last_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(c++ ${source}/main.cpp -o ${WORK_DIR}/pkgconfig-consumer ${flags})
+# pkg-config gives no run path: a shared library is found as an installed one would be.
+get_filename_component(lib_dir ${pc_dir} DIRECTORY)
+set(ENV{LD_LIBRARY_PATH} ${lib_dir})
 check_output(${WORK_DIR}/pkgconfig-consumer ${WORK_DIR}/pkgconfig.png)
 message(STATUS "consumer: find_package and pkg-config builds drew their pies")
