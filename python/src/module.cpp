@@ -294,26 +294,34 @@ PyObject* CanonicalName(PyObject* name) {
   return gMembers[*index].canonical;
 }
 
+// After a lookup failed with AttributeError: the exact spelling to retry with (the error
+// cleared), or nullptr with the AttributeError (or a newer error) set.
+PyObject* CanonicalAfterMiss(PyObject* name) {
+  PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyObject* canonical = CanonicalName(name);
+  if (canonical == nullptr && !PyErr_Occurred()) {
+    PyErr_Restore(type, value, traceback);
+    return nullptr;
+  }
+  Py_XDECREF(type);
+  Py_XDECREF(value);
+  Py_XDECREF(traceback);
+  return canonical;
+}
+
 PyObject* DrawGetAttr(PyObject* self, PyObject* name) {
   PyObject* result = PyObject_GenericGetAttr(self, name);
   if (result != nullptr || !PyErr_ExceptionMatches(PyExc_AttributeError)) return result;
-  PyObject* canonical = CanonicalName(name);
-  if (canonical == nullptr) {
-    if (PyErr_Occurred() == nullptr) return nullptr;
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return nullptr;
-    return nullptr;
-  }
-  PyErr_Clear();
-  return PyObject_GenericGetAttr(self, canonical);
+  PyObject* canonical = CanonicalAfterMiss(name);
+  return canonical == nullptr ? nullptr : PyObject_GenericGetAttr(self, canonical);
 }
 
 int DrawSetAttr(PyObject* self, PyObject* name, PyObject* value) {
   const int result = PyObject_GenericSetAttr(self, name, value);
   if (result == 0 || !PyErr_ExceptionMatches(PyExc_AttributeError)) return result;
-  PyObject* canonical = CanonicalName(name);
-  if (canonical == nullptr) return -1;
-  PyErr_Clear();
-  return PyObject_GenericSetAttr(self, canonical, value);
+  PyObject* canonical = CanonicalAfterMiss(name);
+  return canonical == nullptr ? -1 : PyObject_GenericSetAttr(self, canonical, value);
 }
 
 std::string Signature(const pv::TMemberInfo& m) {

@@ -1,6 +1,8 @@
 """Member access through the member table: both spellings, dir(), the stub and the errors of
 unknown names and wrong calls."""
 
+import ast
+import importlib.metadata
 import pathlib
 
 import pytest
@@ -32,6 +34,7 @@ def test_dir_lists_every_member_in_its_exact_spelling():
 
 def test_stub_declares_every_member_with_its_help():
     stub = (pathlib.Path(plotvane.__file__).parent / "__init__.pyi").read_text()
+    ast.parse(stub)
     for name, kind, _signature, help_text in plotvane.members():
         assert f"def {name}(self" in stub, name
         if help_text:
@@ -86,3 +89,8 @@ def test_enumerations_are_int_enums_and_module_constants():
     d = plotvane.Draw()
     d.PointStyle = plotvane.TxPointStyle.dgpsCircle
     assert d.PointStyle == 2
+
+
+def test_installed_distribution_and_module_versions_agree():
+    assert importlib.metadata.version("plotvane") == plotvane.__version__
+    assert plotvane.Draw().Version.startswith("Plotvane " + plotvane.__version__)
