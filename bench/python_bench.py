@@ -73,8 +73,13 @@ def per_call_ns(statement, setup="pass", number=200_000, repeat=7, env=None):
     return statistics.median(timer.repeat(repeat, number)) / number * 1e9
 
 
+SHARES = {}
+
+
 def rate(make, threads, charts):
-    """Charts per second with `threads` threads making `charts` charts between them."""
+    """Charts per second with `threads` threads making `charts` charts between them. The CPU
+    the process got over the wall time is kept in SHARES: on a busy machine it shows how many
+    cores the run really had."""
     each = charts // threads
     barrier = threading.Barrier(threads + 1)
 
@@ -87,10 +92,13 @@ def rate(make, threads, charts):
     for t in pool:
         t.start()
     start = time.perf_counter()
+    cpu = time.process_time()
     barrier.wait()
     for t in pool:
         t.join()
-    return each * threads / (time.perf_counter() - start)
+    wall = time.perf_counter() - start
+    SHARES.setdefault((make.__name__, threads), []).append((time.process_time() - cpu) / wall)
+    return each * threads / wall
 
 
 def main():
@@ -141,6 +149,9 @@ def main():
     print(f"plotvane pie 400x300 to PNG, charts/s over {args.rounds} rounds:")
     print(f"  1 thread : median {statistics.median(one):7.1f}  best {max(one):7.1f}")
     print(f"  2 threads: median {statistics.median(two):7.1f}  best {max(two):7.1f}")
+    for threads in (1, 2):
+        share = statistics.median(SHARES[("plotvane_pie", threads)])
+        print(f"  {threads} thread(s): the process had {share:.2f} cores (median CPU / wall)")
     print(f"  2/1 ratio: median {statistics.median(two) / statistics.median(one):.2f}  "
           f"best {max(two) / max(one):.2f}")
     if have_matplotlib:
