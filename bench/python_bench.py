@@ -14,6 +14,8 @@ import argparse
 import io
 import json
 import statistics
+import subprocess
+import sys
 import threading
 import time
 import timeit
@@ -101,7 +103,18 @@ def rate(make, threads, charts):
     return each * threads / wall
 
 
+def two_processes(charts):
+    """Charts per second of two single-threaded processes drawing side by side: what two
+    threads would reach if they shared nothing, on the cores this machine gives us now."""
+    procs = [subprocess.Popen([sys.executable, __file__, "--child", str(charts)],
+                              stdout=subprocess.PIPE, text=True) for _ in range(2)]
+    return sum(float(p.communicate()[0]) for p in procs)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--child":
+        print(rate(plotvane_pie, 1, int(sys.argv[2])))
+        return
     parser = argparse.ArgumentParser()
     parser.add_argument("--direct", help="package_bench's JSON output")
     parser.add_argument("--rounds", type=int, default=5)
@@ -140,15 +153,18 @@ def main():
         matplotlib_pie()
     except ImportError:
         have_matplotlib = False
-    one, two, mpl = [], [], []
+    one, two, procs, mpl = [], [], [], []
     for _ in range(args.rounds):
         one.append(rate(plotvane_pie, 1, args.charts))
         two.append(rate(plotvane_pie, 2, args.charts))
+        procs.append(two_processes(args.charts // 2))
         if have_matplotlib:
             mpl.append(rate(matplotlib_pie, 1, max(20, args.charts // 10)))
     print(f"plotvane pie 400x300 to PNG, charts/s over {args.rounds} rounds:")
     print(f"  1 thread : median {statistics.median(one):7.1f}  best {max(one):7.1f}")
     print(f"  2 threads: median {statistics.median(two):7.1f}  best {max(two):7.1f}")
+    print(f"  2 processes of 1 thread: median {statistics.median(procs):7.1f}  "
+          f"(2 threads reach {statistics.median(two) / statistics.median(procs):.2f} of it)")
     for threads in (1, 2):
         share = statistics.median(SHARES[("plotvane_pie", threads)])
         print(f"  {threads} thread(s): the process had {share:.2f} cores (median CPU / wall)")
