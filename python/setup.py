@@ -2,6 +2,7 @@
 
 The CMake build directory is <repository>/build/python unless PLOTVANE_BUILD_DIR names
 another; it is kept between installs, so a second install only rebuilds what changed.
+PLOTVANE_CMAKE_ARGS adds arguments to its configuration.
 """
 
 import os
@@ -36,6 +37,8 @@ class CMakeBuild(build_ext):
             # The same build also makes the shared libplotvane for the C++ consumer test.
             "-DBUILD_SHARED_LIBS=ON",
         ]
+        # Extra CMake arguments, e.g. -DPV_WERROR=ON as the project's tests build.
+        configure += os.environ.get("PLOTVANE_CMAKE_ARGS", "").split()
         if shutil.which("ccache"):
             configure += ["-DCMAKE_C_COMPILER_LAUNCHER=ccache",
                           "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
