@@ -28,8 +28,7 @@ class CMakeBuild(build_ext):
         build_dir = Path(os.environ.get("PLOTVANE_BUILD_DIR", ROOT / "build" / "python"))
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build_dir), "-G", "Ninja",
-            # -O2, as the project's own presets build (GCC 12 warns falsely at -O3), and a
-            # stripped module.
+            # -O2, as the project's presets build and test, and a stripped module.
             "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG",
             "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG", "-DCMAKE_MODULE_LINKER_FLAGS_RELEASE=-s",
             f"-DPython_EXECUTABLE={sys.executable}",
