@@ -56,7 +56,7 @@ TEST_F(CommandLineTest, VersionHelpAndUsageErrors) {
   EXPECT_EQ(RunArgs({"--version"}).out, "Plotvane 2.0.1.0 (64 bit) September 2020\n");
   const TResult help = RunArgs({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [SCRIPT ...]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [--sandbox DIR] [SCRIPT ...]\n")) << help.out;
 
   const std::vector<std::vector<std::string_view>> bad = {
       {"--bogus"}, {"-k"}, {"--members", "--version"}, {"--version", "x.pv"}, {"--members", "--keep-going"}};
@@ -125,7 +125,7 @@ TEST_F(CommandLineTest, AScriptThatCannotBeOpenedIsAUsageError) {
   const std::string missing = (dir_ / "missing.pv").string();
   const TResult r = RunArgs({missing});
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "plotvane: cannot open script '" + missing + "'\n");
+  EXPECT_EQ(r.err, "plotvane: cannot read script '" + missing + "': No such file or directory\n");
 }
 
 TEST_F(CommandLineTest, DoubleDashEndsTheOptions) {

@@ -25,7 +25,7 @@ class ScriptHostTest : public ::testing::Test {
  protected:
   TRun Run(std::string_view script, bool keepGoing = false) {
     std::ostringstream out, err;
-    TScriptHost host(draw, out, err, {.KeepGoing = keepGoing, .Filter = {}});
+    TScriptHost host(draw, out, err, {.KeepGoing = keepGoing, .Filter = {}, .Sandbox = {}});
     const bool ok = host.RunText(script, "s.pv");
     return {ok, out.str(), err.str()};
   }
@@ -190,7 +190,8 @@ TEST_F(ScriptHostTest, AFilterRefusesCalls) {
                     .Filter = [&](const IAutoObject&, DispId id, InvokeKind, auto) {
                       ++asked;
                       return id != 13;  // SaveToFile
-                    }});
+                    },
+                    .Sandbox = {}});
   EXPECT_FALSE(host.RunText("SaveToFile \"/tmp/x.png\"\nLabelFont.Size = 9\n", "f.pv"));
   EXPECT_EQ(err.str(), "f.pv:1: error 0x80070005: Refused by this host.\n");
   EXPECT_EQ(asked, 3);  // SaveToFile, the LabelFont get, the Size put

@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     TNullBuffer null;
     std::ostream out(&null);
-    pv::script::TScriptHost host(draw, out, out, {.KeepGoing = true, .Filter = Sandbox});
+    pv::script::TScriptHost host(draw, out, out, {.KeepGoing = true, .Filter = Sandbox, .Sandbox = {}});
     host.RunText({reinterpret_cast<const char*>(data), size}, "fuzz");
   }
   DrawAndExport(draw);
