@@ -77,7 +77,8 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (at == root_) {
-        why = quoted + " goes above the sandbox directory";
+        why = quoted + (links == 0 ? " goes above the sandbox directory"
+                                   : " leads outside the sandbox directory through a symbolic link");
         return false;
       }
       at.resize(at.rfind('/'));
@@ -106,7 +107,7 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     if (target.starts_with('/')) at = "/";
     PushFrontParts(target, rest);
   }
-  if (!Inside(at)) {
+  if (!Inside(at)) {  // an absolute link took the walk out
     why = quoted + " leads outside the sandbox directory through a symbolic link";
     return false;
   }
