@@ -135,14 +135,16 @@ bool TScriptReader::Fill() {
     buffer_.erase(0, pos_);
     pos_ = 0;
   }
-  const std::size_t had = buffer_.size();
-  buffer_.resize(had + kChunk);
+  if (chunk_.empty()) chunk_.resize(kChunk);
   std::string reason;
-  const std::ptrdiff_t n = source_.Read(buffer_.data() + had, kChunk, reason);
-  buffer_.resize(had + static_cast<std::size_t>(std::max<std::ptrdiff_t>(n, 0)));
+  const std::ptrdiff_t n = source_.Read(chunk_.data(), chunk_.size(), reason);
   if (n < 0) return Fail(reason);
-  if (n == 0) end_ = true;
-  return n > 0;
+  if (n == 0) {
+    end_ = true;
+    return false;
+  }
+  buffer_.append(chunk_.data(), static_cast<std::size_t>(n));
+  return true;
 }
 
 bool TScriptReader::DetectEncoding() {

@@ -17,6 +17,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pv::script {
 
@@ -84,6 +85,7 @@ class TScriptReader {
 
   TByteSource& source_;
   Encoding encoding_ = Encoding::Unknown;
+  std::vector<char> chunk_;  // what one read brings
   std::string buffer_;    // bytes read and not yet returned, from pos_ on
   std::size_t pos_ = 0;
   bool end_ = false;      // the source reported its end
