@@ -148,12 +148,23 @@ bool TScriptReader::Fill() {
 }
 
 bool TScriptReader::DetectEncoding() {
-  while (buffer_.size() < 4 && Fill()) {
+  static constexpr std::string_view kUtf32LE("\xFF\xFE\0\0", 4), kUtf32BE("\0\0\xFE\xFF", 4);
+  // Reads until the mark is known, and no further: on a terminal a short first line runs as
+  // soon as it is typed.
+  const auto mayBeMark = [this] {
+    const std::string_view head(buffer_);
+    if (head.size() >= 4) return false;
+    for (const std::string_view mark : {kUtf32LE, kUtf32BE, std::string_view("\xEF\xBB\xBF"),
+                                        std::string_view("\xFE\xFF")}) {
+      if (mark.starts_with(head)) return true;
+    }
+    return false;
+  };
+  while (mayBeMark() && Fill()) {
   }
   if (!error_.empty()) return false;
   const std::string_view head(buffer_);
-  if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
-      head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+  if (head.starts_with(kUtf32LE) || head.starts_with(kUtf32BE)) {
     return FailEncoding("UTF-32 is not supported");
   }
   if (head.starts_with("\xEF\xBB\xBF")) {

@@ -61,7 +61,8 @@ TEST(ScriptReader, LinesDoNotDependOnHowTheBytesArrive) {
     for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
       TTrickleSource source(bytes, step);
       std::string error;
-      EXPECT_EQ(ReadAll(source, &error), expected) << "step " << step;
+      const std::vector<std::string> lines = ReadAll(source, &error);
+      EXPECT_TRUE(lines == expected) << "step " << step << ", " << lines.size() << " lines";
       EXPECT_EQ(error, "");
     }
   }
