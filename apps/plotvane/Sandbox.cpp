@@ -33,7 +33,7 @@ void PushFrontParts(std::string_view path, std::deque<std::string>& parts) {
 TSandbox::TSandbox(std::string_view directory) {
   const std::string dir(directory);
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(dir.c_str(), nullptr),
-                                                          &std::free);
+                                                         &std::free);
   struct stat st {};
   if (real == nullptr || ::stat(real.get(), &st) != 0) {
     error_ = std::strerror(errno);
@@ -77,8 +77,9 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (at == root_) {
-        why = quoted + (links == 0 ? " goes above the sandbox directory"
-                                   : " leads outside the sandbox directory through a symbolic link");
+        why =
+            quoted + (links == 0 ? " goes above the sandbox directory"
+                                 : " leads outside the sandbox directory through a symbolic link");
         return false;
       }
       at.resize(at.rfind('/'));

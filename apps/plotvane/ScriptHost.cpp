@@ -107,7 +107,8 @@ class TLineParser {
   // A keyword: the word, in any letter case, followed by a blank.
   bool AtKeyword(std::string_view keyword) const {
     const std::size_t end = pos_ + keyword.size();
-    return end < s_.size() && IsBlank(s_[end]) && SameAscii(s_.substr(pos_, keyword.size()), keyword);
+    return end < s_.size() && IsBlank(s_[end]) &&
+           SameAscii(s_.substr(pos_, keyword.size()), keyword);
   }
 
   // "Call" path ["(" [value {"," value}] ")"]: a call whose result is dropped, as in VBScript,

@@ -132,7 +132,9 @@ inline int RunCommandLine(std::span<const std::string_view> args, std::istream& 
 // so that the command line can say why, as cat does ("No space left on device").
 class TFileOutputBuffer : public std::streambuf {
  public:
-  explicit TFileOutputBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  explicit TFileOutputBuffer(int fd) : fd_(fd) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
   // The errno of the first failed write; 0 when none failed.
   int Error() const { return error_; }
 

@@ -154,8 +154,8 @@ bool TScriptReader::DetectEncoding() {
   const auto mayBeMark = [this] {
     const std::string_view head(buffer_);
     if (head.size() >= 4) return false;
-    for (const std::string_view mark : {kUtf32LE, kUtf32BE, std::string_view("\xEF\xBB\xBF"),
-                                        std::string_view("\xFE\xFF")}) {
+    for (const std::string_view mark :
+         {kUtf32LE, kUtf32BE, std::string_view("\xEF\xBB\xBF"), std::string_view("\xFE\xFF")}) {
       if (mark.starts_with(head)) return true;
     }
     return false;

@@ -86,10 +86,10 @@ class TScriptReader {
   TByteSource& source_;
   Encoding encoding_ = Encoding::Unknown;
   std::vector<char> chunk_;  // what one read brings
-  std::string buffer_;    // bytes read and not yet returned, from pos_ on
+  std::string buffer_;       // bytes read and not yet returned, from pos_ on
   std::size_t pos_ = 0;
-  bool end_ = false;      // the source reported its end
-  std::size_t lines_ = 0; // lines returned so far
+  bool end_ = false;       // the source reported its end
+  std::size_t lines_ = 0;  // lines returned so far
   std::string error_;
 };
 

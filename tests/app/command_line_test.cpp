@@ -59,7 +59,8 @@ TEST_F(CommandLineTest, VersionHelpAndUsageErrors) {
   EXPECT_EQ(RunArgs({"--version"}).out, "Plotvane 2.0.1.0 (64 bit) September 2020\n");
   const TResult help = RunArgs({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [--sandbox DIR] [SCRIPT ...]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [--sandbox DIR] [SCRIPT ...]\n"))
+      << help.out;
 
   const std::vector<std::vector<std::string_view>> bad = {
       {"--bogus"}, {"-k"}, {"--members", "--version"}, {"--version", "x.pv"}, {"--members", "--keep-going"}};
@@ -145,7 +146,8 @@ TEST_F(CommandLineTest, AScriptThatCannotBeReadExitsTwoWithTheReason) {
     const TResult r = RunArgs({good, c.script, good});
     EXPECT_EQ(r.code, 2) << c.script;
     EXPECT_EQ(r.out, "0\n") << c.script;
-    EXPECT_EQ(r.err, "plotvane: cannot read script '" + c.script + "': " + std::string(c.reason) + "\n");
+    EXPECT_EQ(r.err,
+              "plotvane: cannot read script '" + c.script + "': " + std::string(c.reason) + "\n");
     EXPECT_EQ(RunArgs({"--keep-going", c.script, good}).code, 2) << c.script;
   }
 }
@@ -278,7 +280,8 @@ TEST_F(CommandLineTest, AFailedWriteToStandardOutputExitsOne) {
     EXPECT_TRUE(WIFEXITED(status));
     return WEXITSTATUS(status);
   };
-  const std::vector<std::vector<std::string>> runs = {{ok}, {"--members"}, {"--version"}, {"--help"}};
+  const std::vector<std::vector<std::string>> runs = {
+      {ok}, {"--members"}, {"--version"}, {"--help"}};
 
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);

@@ -204,7 +204,8 @@ TEST_F(ScriptHostTest, CallStatementsCallAndDropTheResult) {
       "Call ReadName(1)\nCall DrawGraph\n? DataCount\nCall DataCount\n");
   EXPECT_TRUE(r.ok) << r.err;
   EXPECT_EQ(r.out, "2\n");
-  EXPECT_EQ(Run("Call NoSuchMember()").err, "s.pv:1: error 0x80020006: Unknown name 'NoSuchMember'.\n");
+  EXPECT_EQ(Run("Call NoSuchMember()").err,
+            "s.pv:1: error 0x80020006: Unknown name 'NoSuchMember'.\n");
 }
 
 // BMPHandle hands over a new bitmap that its caller must free; the host is that caller.
@@ -231,7 +232,8 @@ TEST_F(ScriptHostTest, UnicodeScriptsAreReadInTheirEncoding) {
   }
   const std::pair<std::string_view, std::string> cases[] = {
       {"UTF-8", "Title = \"caf\xC3\xA9 \xF0\x9D\x84\x9E\"\r\n? Title\n"},
-      {"UTF-8 with a byte order mark", "\xEF\xBB\xBFTitle = \"caf\xC3\xA9 \xF0\x9D\x84\x9E\"\n? Title"},
+      {"UTF-8 with a byte order mark",
+       "\xEF\xBB\xBFTitle = \"caf\xC3\xA9 \xF0\x9D\x84\x9E\"\n? Title"},
       {"UTF-16LE", little},
       {"UTF-16BE", big},
       {"UTF-16LE without a last line end", little.substr(0, little.size() - 2)},
@@ -267,9 +269,12 @@ TEST_F(ScriptHostTest, UnreadableEncodingsAreReportedAsSuch) {
        "line 1 is not UTF-8 (byte 0xE9 at column 13)"},
       {"Latin-1 further down", "' skipped\n? DataCount\n\n? \"\xE9\"\n", "0\n",
        "line 4 is not UTF-8 (byte 0xE9 at column 4)"},
-      {"an overlong form", "Title = \"\xC0\xAF\"\n", "", "line 1 is not UTF-8 (byte 0xC0 at column 10)"},
-      {"a surrogate in UTF-8", "? \xED\xA0\x80\n", "", "line 1 is not UTF-8 (byte 0xED at column 3)"},
-      {"a sequence cut short", "? DataCount\xE2\x82", "", "line 1 is not UTF-8 (byte 0xE2 at column 12)"},
+      {"an overlong form", "Title = \"\xC0\xAF\"\n", "",
+       "line 1 is not UTF-8 (byte 0xC0 at column 10)"},
+      {"a surrogate in UTF-8", "? \xED\xA0\x80\n", "",
+       "line 1 is not UTF-8 (byte 0xED at column 3)"},
+      {"a sequence cut short", "? DataCount\xE2\x82", "",
+       "line 1 is not UTF-8 (byte 0xE2 at column 12)"},
       {"UTF-16LE without a mark", utf16(u"? DataCount\n", true), "",
        "line 1 holds a NUL byte at column 2, as UTF-16 or UTF-32 without a byte order mark does"},
       {"UTF-16BE without a mark", utf16(u"? DataCount\n", false), "",
@@ -291,8 +296,8 @@ TEST_F(ScriptHostTest, UnreadableEncodingsAreReportedAsSuch) {
     TScriptHost host(fresh, out, err, {.KeepGoing = true, .Filter = {}, .Sandbox = {}});
     EXPECT_FALSE(host.RunText(c.script, "s.pv")) << c.name;
     EXPECT_EQ(out.str(), c.out) << c.name;
-    EXPECT_EQ(err.str(), "cannot read script 's.pv': unreadable encoding: " + std::string(c.reason) +
-                             std::string(kSaveAs))
+    EXPECT_EQ(err.str(), "cannot read script 's.pv': unreadable encoding: " +
+                             std::string(c.reason) + std::string(kSaveAs))
         << c.name;
   }
 }

@@ -55,8 +55,8 @@ TEST(ScriptReader, LinesDoNotDependOnHowTheBytesArrive) {
   }();
   const std::vector<std::string> expected = {"? \xF0\x9D\x84\x9E", utf8Long, "", utf8Long + "x",
                                              "end"};
-  const std::string utf8 = "\xEF\xBB\xBF" + expected[0] + "\r\n" + utf8Long + "\n\n" + utf8Long +
-                           "x\r\nend";
+  const std::string utf8 =
+      "\xEF\xBB\xBF" + expected[0] + "\r\n" + utf8Long + "\n\n" + utf8Long + "x\r\nend";
   for (const std::string& bytes : {utf8, Utf16(text, true), Utf16(text, false)}) {
     for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
       TTrickleSource source(bytes, step);

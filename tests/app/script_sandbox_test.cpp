@@ -1,7 +1,6 @@
 // Sandboxed runs: file names resolve inside the sandbox directory or the call is refused, and
 // the clipboard is out of reach.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
