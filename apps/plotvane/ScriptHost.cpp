@@ -1,16 +1,15 @@
 // Sections: the line parser; printed results; running lines and scripts.
 #include "plotvane/ScriptHost.h"
 
-#include <charconv>
+#include <unistd.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "automation/PlotvaneImpl1.h"
 #include "automation/PlotvaneTypeLib.h"
@@ -377,6 +376,7 @@ bool TScriptHost::RunLine(std::string_view line, TScriptError& error) {
 bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
   IAutoObject* object = &draw_;
   std::shared_ptr<IAutoObject> held;  // keeps an object along a dotted name alive
+  const TMemberInfo* member = nullptr;  // the row of the member called, if the Draw object's
   const auto refuse = [&] {
     error.Code = kAccessDenied;
     error.Message = "Refused by this host.";
@@ -413,8 +413,7 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
     const InvokeKind kind = st.kind == TStatement::Kind::Put     ? InvokeKind::PropertyPut
                             : st.kind == TStatement::Kind::Print ? InvokeKind::PropertyGet
                                                                  : InvokeKind::Method;
-    // Only a member of the Draw object itself can be one of its table's rows.
-    const TMemberInfo* member = object == &draw_ ? FindMemberByDispId(id) : nullptr;
+    if (object == &draw_) member = FindMemberByDispId(id);
     std::span<const TVariant> args = st.args;
     if (options_.Sandbox && member != nullptr && !SandboxCall(id, args, error)) return false;
     if (options_.Filter && !options_.Filter(*object, id, kind, args)) return refuse();
@@ -423,19 +422,16 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
       Failed(hr, info, error);
       return false;
     }
-    if (member != nullptr && member->Conversion == cvHandle) {
-      // A new bitmap handle is the caller's to free, and the caller is this host: a script
-      // has no way to free it.
-      if (const auto* handle = result_.If<std::int32_t>()) {
-        if (st.kind == TStatement::Kind::Print) out_ << FormatResult(result_) << '\n';
-        DeleteBitmapHandle(static_cast<TBitmapHandle>(*handle));
-        result_ = TVariant();
-        return true;
-      }
-    }
   }
   if (st.kind == TStatement::Kind::Print) {
     out_ << FormatResult(result_) << '\n';
+  }
+  // A new bitmap handle is the caller's to free, and the caller is this host: a script has no
+  // way to free it.
+  if (member != nullptr && member->Conversion == cvHandle) {
+    if (const auto* handle = result_.If<std::int32_t>()) {
+      DeleteBitmapHandle(static_cast<TBitmapHandle>(*handle));
+    }
   }
   result_ = TVariant();  // let go of byte arrays and objects now
   return true;
