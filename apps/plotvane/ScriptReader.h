@@ -43,7 +43,8 @@ class TTextSource : public TByteSource {
   std::string_view text_;
 };
 
-// A standard stream; a stream gone bad reports "Input/output error".
+// A standard stream; a stream gone bad reports "Input/output error". It waits for whole
+// chunks, so a terminal or a pipe is better read through TFileSource.
 class TStreamSource : public TByteSource {
  public:
   explicit TStreamSource(std::istream& in) : in_(in) {}
