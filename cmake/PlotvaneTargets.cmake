@@ -1,9 +1,13 @@
 # Helpers that keep every layer's build description to one line.
 
-# Warnings are errors on our own code only.
+# Warnings are shown on our own code only, and are errors only where PV_WERROR asks for it (the
+# presets and CI): a user's plain build must not fail because a newer compiler warns.
 function(pv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                                           -Wno-sign-conversion -Werror)
+                                           -Wno-sign-conversion)
+  if(PV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # pv_layer(NAME dir DEPS ...): a static library of every source in src/<dir>.

@@ -299,6 +299,18 @@ bool ParseLine(std::string_view line, TStatement& statement, TScriptError& error
 // ---------------------------------------------------------------------------------------------
 // Printed results.
 
+namespace {
+
+// "<part part ...>": objects and byte arrays print as a short description in angle brackets.
+std::string Angled(std::initializer_list<std::string_view> parts) {
+  std::string text(1, '<');
+  for (const std::string_view part : parts) text.append(part);
+  text.push_back('>');
+  return text;
+}
+
+}  // namespace
+
 std::string FormatResult(const TVariant& value) {
   return value.Visit([](const auto& v) -> std::string {
     using T = std::decay_t<decltype(v)>;
@@ -313,17 +325,17 @@ std::string FormatResult(const TVariant& value) {
     } else if constexpr (std::is_same_v<T, TOleColor>) {
       return std::to_string(v.Value);
     } else if constexpr (std::is_same_v<T, TByteArray>) {
-      return "<" + std::to_string(v.Size()) + " bytes>";
+      return Angled({std::to_string(v.Size()), " bytes"});
     } else if constexpr (std::is_same_v<T, std::shared_ptr<IAutoObject>>) {
       if (const auto* font = dynamic_cast<const TFontObject*>(v.get())) {
-        return "<font " + font->Font().Name + " " + NumberToText(font->Size()) + ">";
+        return Angled({"font ", font->Font().Name, " ", NumberToText(font->Size())});
       }
       if (const auto* picture = dynamic_cast<const TPictureObject*>(v.get())) {
-        return "<picture " + std::to_string(picture->PixelWidth()) + "x" +
-               std::to_string(picture->PixelHeight()) + ">";
+        return Angled({"picture ", std::to_string(picture->PixelWidth()), "x",
+                       std::to_string(picture->PixelHeight())});
       }
       if (v == nullptr) return "<Nothing>";
-      return "<" + std::string(v->TypeName()) + ">";
+      return Angled({v->TypeName()});
     } else {
       return std::to_string(v);
     }

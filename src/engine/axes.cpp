@@ -305,7 +305,10 @@ std::string TDrawGraph::DateAxisText(double value) {
     default:
       text = FormatDateTime(date_pattern, value);
       // Midnight shows the date alone.
-      if (value - std::trunc(value) != 0) text += " " + FormatDateTime(time_pattern, value);
+      if (value - std::trunc(value) != 0) {
+        text += ' ';
+        text += FormatDateTime(time_pattern, value);
+      }
       break;
   }
   return text.empty() ? " " : text;

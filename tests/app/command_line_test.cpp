@@ -88,7 +88,7 @@ TEST_F(CommandLineTest, MembersListsEveryMemberOnALine) {
       "-552\tAboutBox\tmethod\t()\t",
   };
   for (const std::string_view row : expected) {
-    EXPECT_NE(r.out.find("\n" + std::string(row) + "\n"), std::string::npos) << row;
+    EXPECT_NE(r.out.find(std::string("\n").append(row) + "\n"), std::string::npos) << row;
   }
   // Every row has the five columns.
   for (const std::string& row : rows) EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 4) << row;

@@ -103,7 +103,7 @@ TEST_F(ScriptHostTest, SaveToFileResolvesAgainstTheCurrentDirectory) {
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // The file holds the same encoding that BinData returns.
-  EXPECT_EQ(r.out, "<" + std::to_string(bytes.size()) + " bytes>\n");
+  EXPECT_EQ(r.out, std::string("<").append(std::to_string(bytes.size())) + " bytes>\n");
 }
 
 TEST_F(ScriptHostTest, MethodsWithoutAResultPrintAnEmptyLine) {
