@@ -13,8 +13,8 @@
 // colours. Fonts and glyphs are cached for the whole process and may be used from any thread;
 // measuring and drawing with warm caches takes no lock.
 //
-// The Linux source (GlyphSourceFreeType.cpp) uses fontconfig and FreeType; a Windows source sits
-// beside it and provides the same Default().
+// The Linux source (GlyphSourceFreeTypePosix.cpp) uses fontconfig and FreeType; the Windows
+// source (GlyphSourceWin32.cpp) uses GDI. Each provides Default().
 #pragma once
 
 #include <array>

@@ -17,7 +17,7 @@ TEST(BitmapHandles, EachHandleIsItsOwnCopy) {
   EXPECT_NE(a, b);
   EXPECT_NE(a, 0u);
   source.SetPixel(0, 0, clBlack);  // the copies do not follow the source
-  EXPECT_EQ(LookupBitmapHandle(a)->GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(LookupBitmapHandle(a)->GetPixel(0, 0), ColorFromRGB(255, 0, 0));
   EXPECT_EQ(LookupBitmapHandle(a)->Palette(), source.Palette());
 
   const auto held = LookupBitmapHandle(a);

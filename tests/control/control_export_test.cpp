@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "control/control_fixture.h"
+#include "linux_tools.h"
 #include "imaging/ImageErrors.h"
 #include "surface/BitmapHandles.h"
 
@@ -101,7 +103,7 @@ TEST_F(ExportTest, SaveToFileWritesTheFormatOfTheName) {
 }
 
 TEST_F(ExportTest, SavedFilesDecodeWithPillow) {
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
+  if (RunShell("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
     GTEST_SKIP() << "Pillow is not installed";
   }
   const TBitmap& kept = c.KeptBitmap();
@@ -114,16 +116,18 @@ TEST_F(ExportTest, SavedFilesDecodeWithPillow) {
   for (const char* name : {"p.png", "p.gif", "p.bmp", "p.pcx"}) {
     const auto path = dir / name;
     c.SaveToFile(path.string());
-    std::string script = "from PIL import Image\nim = Image.open('" + path.string() +
-                          "').convert('RGB')\nprint(im.size[0], im.size[1])\n";
+    std::string script = "from PIL import Image\nim = Image.open('" + ToolPath(path) +
+                         "').convert('RGB')\nprint(im.size[0], im.size[1])\n";
     for (auto [x, y] : points) {
       script += "print(*im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")))\n";
     }
-    const std::string command = "/usr/bin/python3 - > " + (dir / "out.txt").string();
-    FILE* pipe = popen(command.c_str(), "w");
-    ASSERT_NE(pipe, nullptr);
-    std::fputs(script.c_str(), pipe);
-    ASSERT_EQ(pclose(pipe), 0) << name;
+    {
+      std::ofstream file(dir / "read.py", std::ios::binary);
+      file << script;
+    }
+    const std::string command = "/usr/bin/python3 '" + ToolPath(dir / "read.py") + "' >'" +
+                                ToolPath(dir / "out.txt") + "'";
+    ASSERT_EQ(RunShell(command), 0) << name;
     std::ifstream out(dir / "out.txt");
     int w = 0, h = 0;
     out >> w >> h;
@@ -132,7 +136,7 @@ TEST_F(ExportTest, SavedFilesDecodeWithPillow) {
     for (auto [x, y] : points) {
       int r = -1, g = -1, b = -1;
       out >> r >> g >> b;
-      EXPECT_EQ(RGB(r, g, b), kept.GetPixel(x, y)) << name << " at " << x << "," << y;
+      EXPECT_EQ(ColorFromRGB(r, g, b), kept.GetPixel(x, y)) << name << " at " << x << "," << y;
     }
   }
 }

@@ -18,9 +18,9 @@
 namespace pv {
 namespace {
 
-constexpr TColor kBackground = RGB(0, 128, 0);
-constexpr TColor kBrush = RGB(255, 255, 0);
-constexpr TColor kInk = RGB(0, 0, 255);
+constexpr TColor kBackground = ColorFromRGB(0, 128, 0);
+constexpr TColor kBrush = ColorFromRGB(255, 255, 0);
+constexpr TColor kInk = ColorFromRGB(0, 0, 255);
 
 // A 24-bit bitmap filled with the background, and a canvas with distinct brush and ink.
 struct TextFixture {
@@ -232,10 +232,10 @@ TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
     const char* name;
   };
   const Case cases[] = {
-      {TA_LEFT | TA_TOP, "left top"},         {TA_RIGHT | TA_BOTTOM, "right bottom"},
-      {TA_CENTER | TA_TOP, "center top"},     {TA_LEFT | TA_BASELINE, "left baseline"},
-      {TA_RIGHT | TA_TOP, "right top"},       {TA_CENTER | TA_BOTTOM, "center bottom"},
-      {TA_CENTER | TA_BASELINE, "center baseline"},
+      {taLeft | taTop, "left top"},         {taRight | taBottom, "right bottom"},
+      {taCenter | taTop, "center top"},     {taLeft | taBaseline, "left baseline"},
+      {taRight | taTop, "right top"},       {taCenter | taBottom, "center bottom"},
+      {taCenter | taBaseline, "center baseline"},
   };
   const int x = 80, y = 60;
   for (const Case& c : cases) {
@@ -246,15 +246,15 @@ TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
     f.canvas.SetTextAlign(c.align);
     f.canvas.TextOut(x, y, "Hog 17");
     int left = x;
-    if ((c.align & TA_CENTER) == TA_CENTER) {
+    if ((c.align & taCenter) == taCenter) {
       left = x - ext.cx / 2;
-    } else if (c.align & TA_RIGHT) {
+    } else if (c.align & taRight) {
       left = x - ext.cx;
     }
     int top = y;
-    if ((c.align & TA_BASELINE) == TA_BASELINE) {
+    if ((c.align & taBaseline) == taBaseline) {
       top = y - ascent;
-    } else if (c.align & TA_BOTTOM) {
+    } else if (c.align & taBottom) {
       top = y - ext.cy;
     }
     // The opaque cell covers exactly [left, left+cx) x [top, top+cy) and the ink stays in it.
@@ -267,7 +267,7 @@ TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
 TEST(CanvasTextTest, BaselineAlignmentSetsLettersOnTheAnchorRow) {
   TextFixture f;
   f.canvas.Brush.SetStyle(TBrushStyle::bsClear);
-  f.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+  f.canvas.SetTextAlign(taLeft | taBaseline);
   f.canvas.TextOut(20, 50, "HE");
   const TRect ink = f.Box(kInk);
   EXPECT_EQ(ink.Bottom, 50);                  // capitals stand on the baseline
@@ -306,11 +306,11 @@ TEST(CanvasTextTest, TextIsAliasedToExactColours) {
 TEST(CanvasTextTest, PaletteBitmapTakesOnlyPaletteEntries) {
   TBitmap bmp;
   bmp.SetPixelFormat(TPixelFormat::pf4bit);
-  bmp.SetPalette({clWhite, clBlack, RGB(255, 0, 0), RGB(0, 0, 255)});
+  bmp.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255)});
   bmp.SetSize(80, 30);
   TCanvas canvas(bmp);
-  canvas.Brush.SetColor(RGB(250, 5, 5));  // nearest entry: red
-  canvas.Font.Color = RGB(0, 0, 240);     // nearest entry: blue
+  canvas.Brush.SetColor(ColorFromRGB(250, 5, 5));  // nearest entry: red
+  canvas.Font.Color = ColorFromRGB(0, 0, 240);     // nearest entry: blue
   canvas.TextOut(2, 2, "Palette 4");
   std::set<int> indices;
   for (int y = 0; y < bmp.Height(); ++y) {
@@ -323,14 +323,14 @@ TEST(CanvasTextTest, PaletteBitmapTakesOnlyPaletteEntries) {
 TEST(CanvasTextTest, UnderlineAndStrikeOutSpanTheCell) {
   TextFixture plain;
   plain.canvas.Brush.SetStyle(TBrushStyle::bsClear);
-  plain.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+  plain.canvas.SetTextAlign(taLeft | taBaseline);
   plain.canvas.TextOut(10, 40, "a b");
   const int cx = plain.canvas.TextWidth("a b");
   for (std::uint8_t style : {fsUnderline, fsStrikeOut}) {
     SCOPED_TRACE(style == fsUnderline ? "underline" : "strike-out");
     TextFixture decorated;
     decorated.canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    decorated.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+    decorated.canvas.SetTextAlign(taLeft | taBaseline);
     decorated.canvas.Font.Style = style;
     decorated.canvas.TextOut(10, 40, "a b");
     // Rows that gained ink are inked across the whole cell width (the space included).
@@ -370,7 +370,7 @@ TEST(CanvasTextTest, QuarterTurnsAreThePlainTextTurnedPixelForPixel) {
       {-900, [](int u, int v) { return TPoint{-v - 1, u}; }},
   };
   const int x = 80, y = 60;
-  for (unsigned align : {TA_LEFT | TA_TOP, TA_RIGHT | TA_BASELINE}) {
+  for (unsigned align : {taLeft | taTop, taRight | taBaseline}) {
     TextFixture plain;
     plain.canvas.Font.Style = fsUnderline;
     plain.canvas.SetTextAlign(align);
@@ -448,7 +448,7 @@ TEST(CanvasTextTest, CalcRectMeasuresEveryLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TRect r{5, 7, 5, 7};
-    EXPECT_EQ(canvas.DrawTextEx(c.text, r, DT_CALCRECT), c.lines * lh);
+    EXPECT_EQ(canvas.DrawTextEx(c.text, r, dtCalcRect), c.lines * lh);
     EXPECT_EQ(r, (TRect{5, 7, 5 + canvas.TextWidth(c.widest), 7 + c.lines * lh}));
   }
 }
@@ -456,7 +456,7 @@ TEST(CanvasTextTest, CalcRectMeasuresEveryLine) {
 TEST(CanvasTextTest, DrawTextDrawsLinesBelowEachOther) {
   TextFixture lines;
   TRect r{10, 20, 10, 20};
-  lines.canvas.DrawTextEx("Top line\nBottom", r, DT_NOCLIP);
+  lines.canvas.DrawTextEx("Top line\nBottom", r, dtNoClip);
   TextFixture single;
   const int lh = single.canvas.GetTextMetrics().tmHeight;
   single.canvas.TextOut(10, 20, "Top line");
@@ -476,18 +476,18 @@ TEST(CanvasTextTest, DrawingCallsAreLogged) {
   CanvasLog log;
   canvas.SetLog(&log);
   canvas.Font.Escapement = 900;
-  canvas.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+  canvas.SetTextAlign(taRight | taBottom);
   canvas.TextOut(3, 4, "abc");
   TRect r{1, 2, 1, 2};
-  canvas.DrawTextEx("x\ny", r, DT_CALCRECT);
-  canvas.DrawTextEx("x\ny", r, DT_NOCLIP);
+  canvas.DrawTextEx("x\ny", r, dtCalcRect);
+  canvas.DrawTextEx("x\ny", r, dtNoClip);
   canvas.TextWidth("not drawn");
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].kind, CanvasOp::kTextOut);
   EXPECT_EQ(log[0].args, (std::vector<int>{3, 4}));
   EXPECT_EQ(log[0].text, "abc");
   EXPECT_EQ(log[0].escapement, 900);
-  EXPECT_EQ(log[0].align, TA_RIGHT | TA_BOTTOM);
+  EXPECT_EQ(log[0].align, taRight | taBottom);
   EXPECT_EQ(log[1].kind, CanvasOp::kDrawText);
   EXPECT_EQ(log[1].args, (std::vector<int>{1, 2}));
 }
@@ -495,9 +495,9 @@ TEST(CanvasTextTest, DrawingCallsAreLogged) {
 TEST(CanvasTextTest, SetTextAlignReturnsThePreviousFlags) {
   TBitmap bmp;
   TCanvas canvas(bmp);
-  EXPECT_EQ(canvas.GetTextAlign(), TA_LEFT | TA_TOP);
-  EXPECT_EQ(canvas.SetTextAlign(TA_CENTER | TA_BASELINE), TA_LEFT | TA_TOP);
-  EXPECT_EQ(canvas.SetTextAlign(TA_LEFT), TA_CENTER | TA_BASELINE);
+  EXPECT_EQ(canvas.GetTextAlign(), taLeft | taTop);
+  EXPECT_EQ(canvas.SetTextAlign(taCenter | taBaseline), taLeft | taTop);
+  EXPECT_EQ(canvas.SetTextAlign(taLeft), taCenter | taBaseline);
 }
 
 // --- Robustness -------------------------------------------------------------------------------
@@ -517,10 +517,10 @@ TEST(CanvasTextTest, ExtremeInputsAreClippedNotFatal) {
     TextFixture f(40, 30);
     f.canvas.Font.Height = c.height;
     f.canvas.Font.Escapement = c.escapement;
-    f.canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
+    f.canvas.SetTextAlign(taCenter | taBaseline);
     EXPECT_NO_THROW(f.canvas.TextOut(c.x, c.y, "Far away"));
     TRect r{c.x, c.y, c.x, c.y};
-    EXPECT_NO_THROW(f.canvas.DrawTextEx("a\nb", r, DT_NOCLIP));
+    EXPECT_NO_THROW(f.canvas.DrawTextEx("a\nb", r, dtNoClip));
   }
   TBitmap empty;
   TCanvas canvas(empty);
