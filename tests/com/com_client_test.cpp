@@ -18,6 +18,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -37,8 +38,16 @@ namespace {
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
 
+// PV_PLOTVANE_DLL names the DLL (CTest sets it); otherwise it is looked for beside the program.
+HMODULE LoadPlotvane() {
+  std::string path = "Plotvane.dll";
+  if (const char* given = std::getenv("PV_PLOTVANE_DLL")) path = given;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return LoadLibraryA(path.c_str());
+}
+
 struct TModule {
-  HMODULE dll = LoadLibraryW(L"Plotvane.dll");
+  HMODULE dll = LoadPlotvane();
   GetClassObjectFn getClassObject =
       reinterpret_cast<GetClassObjectFn>(GetProcAddress(dll, "DllGetClassObject"));
   CanUnloadNowFn canUnloadNow =
