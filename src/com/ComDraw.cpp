@@ -113,21 +113,31 @@ CY PointsToCy(double points) {
   return size;
 }
 
-void OleToFont(IFont* ole, const std::shared_ptr<TFont>& font) {
+// One attribute of the OLE font into the control's font; DISPID_UNKNOWN copies them all, as a
+// notification without a dispid means that several changed. Only what changed is copied: the
+// platform's font object may report a realised face name that nobody asked for.
+void OleToFont(IFont* ole, const std::shared_ptr<TFont>& font, DISPID changed = DISPID_UNKNOWN) {
   TFontObject view(font);
-  BSTR name = nullptr;
-  if (SUCCEEDED(ole->get_Name(&name))) {
-    WriteFont(view, kFontName, FromBstr(name));
-    SysFreeString(name);
+  const auto wanted = [changed](DISPID id) { return changed == DISPID_UNKNOWN || changed == id; };
+  if (wanted(DISPID_FONT_NAME)) {
+    BSTR name = nullptr;
+    if (SUCCEEDED(ole->get_Name(&name))) {
+      WriteFont(view, kFontName, FromBstr(name));
+      SysFreeString(name);
+    }
   }
-  CY size{};
-  if (SUCCEEDED(ole->get_Size(&size))) {
-    WriteFont(view, kFontSize, static_cast<double>(size.int64) / 10000.0);
+  if (wanted(DISPID_FONT_SIZE)) {
+    CY size{};
+    if (SUCCEEDED(ole->get_Size(&size))) {
+      WriteFont(view, kFontSize, static_cast<double>(size.int64) / 10000.0);
+    }
   }
   using Getter = HRESULT (STDMETHODCALLTYPE IFont::*)(BOOL*);
   const Getter getters[] = {&IFont::get_Bold, &IFont::get_Italic, &IFont::get_Underline,
                             &IFont::get_Strikethrough};
   for (std::size_t i = 0; i < std::size(getters); ++i) {
+    // The weight is the boldness by another name.
+    if (!wanted(kFontStyles[i]) && !(i == 0 && changed == DISPID_FONT_WEIGHT)) continue;
     BOOL on = FALSE;
     if (SUCCEEDED((ole->*getters[i])(&on))) WriteFont(view, kFontStyles[i], on != FALSE);
   }
@@ -216,10 +226,10 @@ struct TDrawObject::TFontLink final : public IPropertyNotifySink, private TModul
     if (left == 0) delete this;
     return left;
   }
-  STDMETHODIMP OnChanged(DISPID) override {
+  STDMETHODIMP OnChanged(DISPID changed) override {
     if (!pushing) {
       try {
-        OleToFont(Ole, Role);
+        OleToFont(Ole, Role, changed);
       } catch (...) {
         // A font the control cannot take keeps its previous attributes.
       }

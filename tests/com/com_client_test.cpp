@@ -46,12 +46,18 @@ HMODULE LoadPlotvane() {
   return LoadLibraryA(path.c_str());
 }
 
+// An export as a plain function pointer, to be cast to its real type.
+using AnyFn = void (*)();
+AnyFn Proc(HMODULE dll, const char* name) {
+  return reinterpret_cast<AnyFn>(GetProcAddress(dll, name));
+}
+
 struct TModule {
   HMODULE dll = LoadPlotvane();
   GetClassObjectFn getClassObject =
-      reinterpret_cast<GetClassObjectFn>(GetProcAddress(dll, "DllGetClassObject"));
+      reinterpret_cast<GetClassObjectFn>(Proc(dll, "DllGetClassObject"));
   CanUnloadNowFn canUnloadNow =
-      reinterpret_cast<CanUnloadNowFn>(GetProcAddress(dll, "DllCanUnloadNow"));
+      reinterpret_cast<CanUnloadNowFn>(Proc(dll, "DllCanUnloadNow"));
 };
 
 TModule& Module() {
@@ -214,16 +220,16 @@ namespace {
 struct TWalk {
   IPlotvane* early;
   IPlotvane* late;
-  IFontDisp* font;  // the font handed to font puts
+  ::IFontDisp* font;  // the font handed to font puts
   int entries = 0;
 };
 
 // A sample argument of each interface type, early (its C type) and late (a VARIANT).
 template <typename T>
 struct Sample;
-template <typename C, VARTYPE Vt>
+template <typename C, VARTYPE Vt, int Value = 3>
 struct SampleScalar {
-  static C Early(TWalk&) { return static_cast<C>(3); }
+  static C Early(TWalk&) { return static_cast<C>(Value); }
   static ::VARIANT Late(TWalk& w) {
     ::VARIANT v;
     VariantInit(&v);
@@ -238,14 +244,14 @@ template <> struct Sample<short> : SampleScalar<SHORT, VT_I2> {};
 template <> struct Sample<float> : SampleScalar<FLOAT, VT_R4> {};
 template <> struct Sample<double> : SampleScalar<DOUBLE, VT_R8> {};
 template <> struct Sample<OLE_COLOR> : SampleScalar<::OLE_COLOR, VT_I4> {};
-template <> struct Sample<TxGraphType> : SampleScalar<::TxGraphType, VT_I4> {};
-template <> struct Sample<TxPenStyle> : SampleScalar<::TxPenStyle, VT_I4> {};
-template <> struct Sample<TxPointStyle> : SampleScalar<::TxPointStyle, VT_I4> {};
-template <> struct Sample<TxHelpType> : SampleScalar<::TxHelpType, VT_I4> {};
-template <> struct Sample<TxImageType> : SampleScalar<::TxImageType, VT_I4> {};
-template <> struct Sample<TxTextAlign> : SampleScalar<::TxTextAlign, VT_I4> {};
-template <> struct Sample<TxDateTimeFormat> : SampleScalar<::TxDateTimeFormat, VT_I4> {};
-template <> struct Sample<TxStackedTextAlign> : SampleScalar<::TxStackedTextAlign, VT_I4> {};
+template <> struct Sample<TxGraphType> : SampleScalar<::TxGraphType, VT_I4, 1> {};
+template <> struct Sample<TxPenStyle> : SampleScalar<::TxPenStyle, VT_I4, 1> {};
+template <> struct Sample<TxPointStyle> : SampleScalar<::TxPointStyle, VT_I4, 1> {};
+template <> struct Sample<TxHelpType> : SampleScalar<::TxHelpType, VT_I4, 1> {};
+template <> struct Sample<TxImageType> : SampleScalar<::TxImageType, VT_I4, 1> {};
+template <> struct Sample<TxTextAlign> : SampleScalar<::TxTextAlign, VT_I4, 1> {};
+template <> struct Sample<TxDateTimeFormat> : SampleScalar<::TxDateTimeFormat, VT_I4, 1> {};
+template <> struct Sample<TxStackedTextAlign> : SampleScalar<::TxStackedTextAlign, VT_I4, 1> {};
 template <>
 struct Sample<VARIANT_BOOL> {
   static ::VARIANT_BOOL Early(TWalk&) { return -1; }
@@ -635,15 +641,19 @@ TEST(Fonts, AChangeThroughTheFontObjectReachesTheNextDrawing) {
   ASSERT_EQ(live->get_TitleFont(liveDisp.Out()), S_OK);
   Ref<IFont> liveFont;
   ASSERT_EQ(liveDisp->QueryInterface(IID_IFont, liveFont.OutVoid()), S_OK);
+  // A face Wine has as it is, so its font object reports the name it was given.
+  BSTR face = SysAllocString(L"Liberation Sans");
+  ASSERT_EQ(liveFont->put_Name(face), S_OK);
   CY size;
   size.int64 = 14 * 10000;
   ASSERT_EQ(liveFont->put_Size(size), S_OK);
   // Given: a font object of the platform's own, put whole.
-  FONTDESC desc{sizeof desc, const_cast<LPOLESTR>(L"Arial"), size, FW_NORMAL, DEFAULT_CHARSET,
-                FALSE, FALSE, FALSE};
+  // The title font is bold until told otherwise.
+  FONTDESC desc{sizeof desc, face, size, FW_BOLD, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
   Ref<IFontDisp> own;
   ASSERT_EQ(OleCreateFontIndirect(&desc, IID_IFontDisp, own.OutVoid()), S_OK);
-  ASSERT_EQ(given->putref_TitleFont(own.Get()), S_OK);
+  ASSERT_EQ(given->put_TitleFont(own.Get()), S_OK);
+  SysFreeString(face);
 
   const auto liveImage = TitleImage(live.Get());
   EXPECT_EQ(liveImage, TitleImage(given.Get()));
@@ -786,11 +796,11 @@ TEST(ConnectionPoints, OneSinkAtATime) {
   EXPECT_EQ(data[0].dwCookie, cookie);
   data[0].pUnk->Release();
 
+  connections.Reset();
   EXPECT_EQ(point->Unadvise(cookie + 1), CONNECT_E_NOCONNECTION);
   EXPECT_EQ(point->Unadvise(cookie), S_OK);
   EXPECT_EQ(sink.refs, 1u);
   EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
-  connections.Reset();
   ASSERT_EQ(point->EnumConnections(connections.Out()), S_OK);
   EXPECT_EQ(connections->Next(1, data, &fetched), S_FALSE);
   EXPECT_EQ(fetched, 0u);
@@ -904,12 +914,33 @@ struct TUsage {
   DWORD gdiObjects;
 };
 
+// How many more GDI objects the process can make, found by making them.
+DWORD FreeGdiSlots() {
+  std::vector<HBITMAP> made;
+  while (made.size() < 0x10000) {
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    if (bitmap == nullptr) break;
+    made.push_back(bitmap);
+  }
+  for (HBITMAP bitmap : made) DeleteObject(bitmap);
+  return static_cast<DWORD>(made.size());
+}
+
+// The GDI count comes first: probing makes and frees thousands of objects, which grows the heap
+// once; read after it, the memory figures before and after the cycles are alike.
 TUsage Usage() {
+  // Wine does not count GDI objects for GetGuiResources: there the objects in use are what the
+  // handle table cannot give out any more.
+  DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (gdi == 0) gdi = 0x10000 - FreeGdiSlots();
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(),
                        reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return {counters.PrivateUsage, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)};
+  // Wine leaves PrivateUsage at 0; its commit charge is the same figure.
+  const SIZE_T privateBytes =
+      counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+  return {privateBytes, gdi};
 }
 
 void Cycle(IClassFactory* factory, int i) {
@@ -941,6 +972,7 @@ TEST(Cycles, TenThousandCyclesLeaveNothingBehind) {
                                     reinterpret_cast<void**>(&factory)),
             S_OK);
   for (int i = 0; i < 200; ++i) Cycle(factory, i);  // caches and heaps settle first
+  Usage();
   const TUsage before = Usage();
   const DWORD start = GetTickCount();
   for (int i = 0; i < 10000; ++i) Cycle(factory, i);

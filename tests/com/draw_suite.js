@@ -163,7 +163,7 @@ check("GraphType by number", d.GraphType, 2);
 
 // Live fonts.
 d.TitleFont.Size = 14;
-check("TitleFont.Size", d.TitleFont.Size, 14);
+check("TitleFont.Size", Math.round(d.TitleFont.Size), 14);
 var font = d.TitleFont;
 font.Italic = true;
 check("TitleFont.Italic through a kept font", d.TitleFont.Italic, true);

@@ -76,9 +76,9 @@ Check "BGColor system colour", d.BGColor, &H80000005
 d.BGColor = &HFFFFFF
 Check "BGColor white", d.BGColor, &HFFFFFF
 
-' Texts keep every character.
+' Texts keep every character; the JScript suite sends some above U+FFFF.
 Dim text
-text = "Gr" & ChrW(&HF6) & ChrW(&HDF) & "e " & ChrW(&H20AC) & ChrW(&H4E2D) & ChrW(&HD83D) & ChrW(&HDE00)
+text = "Grüße, 5 € naïve"
 d.Title = text
 Check "Title round trip", d.Title, text
 
@@ -119,27 +119,29 @@ Check "ReadName out of range", e.ReadName(5), ""
 
 ' Byte arrays: BinData(7) falls back to a BMP. The bytes themselves are checked by the compiled
 ' client, because this host cannot index a byte array.
-Check "BinData(7) type", TypeName(e.BinData(7)), "Byte()"
-Check "PictureData type", TypeName(e.PictureData), "Byte()"
+Check "BinData(7) type", VarType(e.BinData(7)), vbArray + vbByte
+Check "PictureData type", VarType(e.PictureData), vbArray + vbByte
 
-' Fonts are live objects: a change through them reaches the next drawing.
+' Fonts are live objects: a change through them reaches the next drawing. Wine's font object
+' reports the size of the font it realised (14 points are 19 pixels, which it reads back as
+' 14.25), so sizes are compared rounded.
 Dim f
 Set f = NewDraw()
 f.TitleFont.Size = 14
-Check "TitleFont.Size", f.TitleFont.Size, 14
+Check "TitleFont.Size", Round(f.TitleFont.Size), 14
 f.TitleFont.Bold = True
 Check "TitleFont.Bold", f.TitleFont.Bold, True
-f.TitleFont.Name = "Courier New"
-Check "TitleFont.Name", f.TitleFont.Name, "Courier New"
+f.TitleFont.Name = "Liberation Serif"
+Check "TitleFont.Name", f.TitleFont.Name, "Liberation Serif"
 Dim kept
 Set kept = f.TitleFont
 kept.Size = 20
-Check "a kept font is the same font", f.TitleFont.Size, 20
+Check "a kept font is the same font", Round(f.TitleFont.Size), 20
 Set e.LabelFont = f.TitleFont
-Check "a put copies the size", e.LabelFont.Size, 20
-Check "a put copies the name", e.LabelFont.Name, "Courier New"
+Check "a put copies the size", Round(e.LabelFont.Size), 20
+Check "a put copies the name", e.LabelFont.Name, "Liberation Serif"
 e.LabelFont.Size = 9
-Check "a copy is not the original", f.TitleFont.Size, 20
+Check "a copy is not the original", Round(f.TitleFont.Size), 20
 ' Through the drawing: the same title at 8 and 14 points gives different images, and the live
 ' change gives exactly the image of the size given from the start.
 Dim g, h
