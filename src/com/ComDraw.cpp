@@ -291,8 +291,14 @@ TDrawObject::~TDrawObject() {
 HRESULT TDrawObject::Create(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
-  TDrawObject* draw = new (std::nothrow) TDrawObject();
-  if (draw == nullptr) return E_OUTOFMEMORY;
+  TDrawObject* draw = nullptr;
+  try {
+    draw = new TDrawObject();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
   const HRESULT hr = draw->QueryInterface(iid, out);
   draw->Release();
   return hr;
@@ -361,7 +367,11 @@ HRESULT TDrawObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID
 HRESULT TDrawObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                             VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
   if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (params == nullptr) return E_INVALIDARG;
+  if (params == nullptr || (params->cArgs != 0 && params->rgvarg == nullptr) ||
+      (params->cNamedArgs != 0 && params->rgdispidNamedArgs == nullptr) ||
+      params->cNamedArgs > params->cArgs) {
+    return E_INVALIDARG;
+  }
   const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   const InvokeKind kind =
       put ? InvokeKind::PropertyPut

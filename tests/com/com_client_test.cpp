@@ -719,6 +719,22 @@ TEST(Errors, InvokeReportsDispatchErrorsAsTheyAreAndOthersInExcepInfo) {
   Late(draw.Get(), 105, DISPATCH_PROPERTYPUT, {ScriptValue("1")}, readOnly);
   EXPECT_EQ(readOnly.hr, DISP_E_MEMBERNOTFOUND);
 
+  // An object that is not a font, where a font is wanted: a type mismatch, early and late.
+  draw->AddData(SysAllocString(L"A"), 1, 0xFF);
+  ASSERT_EQ(draw->DrawGraph(), S_OK);
+  Ref<IPictureDisp> picture;
+  ASSERT_EQ(draw->get_Picture(picture.Out()), S_OK);
+  EXPECT_EQ(draw->put_TitleFont(reinterpret_cast<IFontDisp*>(picture.Get())), DISP_E_TYPEMISMATCH);
+  VARIANT object;
+  V_VT(&object) = VT_DISPATCH;
+  V_DISPATCH(&object) = picture.Get();
+  TLateResult notFont;
+  Late(draw.Get(), 35, DISPATCH_PROPERTYPUTREF, {object}, notFont);
+  EXPECT_EQ(notFont.hr, DISP_E_TYPEMISMATCH);
+  DISPPARAMS broken{nullptr, nullptr, 2, 0};
+  EXPECT_EQ(draw->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &broken, nullptr, nullptr, nullptr),
+            E_INVALIDARG);
+
   // A by-ref argument is read through its reference.
   LONG dia = 150;
   VARIANT byRef;
