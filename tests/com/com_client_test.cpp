@@ -864,6 +864,51 @@ TEST(TypeInformation, DispatchNamesAndClassInfo) {
   coclass->ReleaseTypeAttr(attr);
 }
 
+// The embedded type library, read back through the system's own reader: the vtable part of
+// IPlotvane has every function-table entry of the member table, in order, at its slot.
+TEST(TypeInformation, TheTypeLibraryHoldsTheMemberTable) {
+  Draw draw;
+  Ref<ITypeInfo> dispatch;
+  ASSERT_EQ(draw->GetTypeInfo(0, LOCALE_USER_DEFAULT, dispatch.Out()), S_OK);
+  HREFTYPE ref = 0;
+  ASSERT_EQ(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
+  Ref<ITypeInfo> vtable;
+  ASSERT_EQ(dispatch->GetRefTypeInfo(ref, vtable.Out()), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(vtable->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->typekind, TKIND_INTERFACE);
+  const UINT count = attr->cFuncs;
+  vtable->ReleaseTypeAttr(attr);
+  ASSERT_EQ(count, 307u);
+
+  UINT entry = 0;
+  for (const pv::TMemberInfo& m : pv::kIPlotvaneMembers) {
+    const INVOKEKIND kinds[] = {m.IsMethod() ? INVOKE_FUNC : INVOKE_PROPERTYGET,
+                                INVOKE_PROPERTYPUT};
+    const int entries = (m.IsMethod() || m.ReadOnly()) ? 1 : 2;
+    for (int k = 0; k < entries; ++k, ++entry) {
+      SCOPED_TRACE(std::string(m.Name));
+      FUNCDESC* func = nullptr;
+      ASSERT_EQ(vtable->GetFuncDesc(entry, &func), S_OK);
+      EXPECT_EQ(func->memid, m.Id);
+      EXPECT_EQ(func->invkind, kinds[k]);
+      EXPECT_EQ(func->oVft, static_cast<SHORT>((7 + entry) * sizeof(void*)));
+      EXPECT_EQ((func->wFuncFlags & FUNCFLAG_FHIDDEN) != 0, m.Hidden());
+      EXPECT_EQ((func->wFuncFlags & FUNCFLAG_FNONBROWSABLE) != 0, m.NonBrowsable());
+      const std::size_t params = m.Params.size() + (k == 1 || m.Type != pv::IdlType::Void ? 1 : 0);
+      EXPECT_EQ(static_cast<std::size_t>(func->cParams), params);
+      BSTR names[16] = {};
+      UINT got = 0;
+      vtable->GetNames(func->memid, names, 16, &got);
+      ASSERT_GE(got, 1u);
+      EXPECT_EQ(std::wstring(names[0]), Wide(std::string(m.Name).c_str()));
+      for (UINT i = 0; i < got; ++i) SysFreeString(names[i]);
+      vtable->ReleaseFuncDesc(func);
+    }
+  }
+  EXPECT_EQ(entry, 307u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The module: exports, the version resource, the About box.
 
