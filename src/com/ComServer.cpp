@@ -206,10 +206,8 @@ HRESULT Register() {
 // The exports.
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    pv::com::gModule = instance;
-    DisableThreadLibraryCalls(instance);
-  }
+  // Thread notifications stay on: the statically linked runtime keeps its thread data by them.
+  if (reason == DLL_PROCESS_ATTACH) pv::com::gModule = instance;
   return TRUE;
 }
 
