@@ -3,9 +3,7 @@
 
 #include <oleauto.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -18,30 +16,13 @@ namespace pv::com {
 // ---------------------------------------------------------------------------------------------
 // Texts.
 
-std::string ToUtf8(const wchar_t* text, std::size_t length) {
-  if (text == nullptr || length == 0) return {};
-  const int n = static_cast<int>(length);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, n, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 std::string FromBstr(BSTR text) {
-  return ToUtf8(text, text == nullptr ? 0 : SysStringLen(text));
-}
-
-std::wstring ToWide(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), n, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), n, out.data(), size);
-  return out;
+  if (text == nullptr) return {};
+  return WideToUtf8(std::wstring_view(text, SysStringLen(text)));
 }
 
 BSTR ToBstr(std::string_view text) {
-  const std::wstring wide = ToWide(text);
+  const std::wstring wide = Utf8ToWide(text);
   BSTR out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   if (out == nullptr) throw std::bad_alloc();
   return out;
@@ -211,8 +192,8 @@ bool IsDispatchError(HRESULT code) {
 void SetThreadError(const TErrorInfo& error) {
   ICreateErrorInfo* create = nullptr;
   if (FAILED(CreateErrorInfo(&create))) return;
-  const std::wstring source = ToWide(error.Source);
-  const std::wstring description = ToWide(error.Description);
+  const std::wstring source = Utf8ToWide(error.Source);
+  const std::wstring description = Utf8ToWide(error.Description);
   create->SetGUID(IID_IPlotvane);
   create->SetSource(const_cast<LPOLESTR>(source.c_str()));
   create->SetDescription(const_cast<LPOLESTR>(description.c_str()));

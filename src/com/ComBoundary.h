@@ -16,15 +16,15 @@
 #include <string_view>
 
 #include "automation/PlotvaneVariant.h"
+#include "platform/WideText.h"
 
 namespace pv::com {
 
 // ---------------------------------------------------------------------------------------------
-// Texts. Invalid sequences either way become U+FFFD; nothing throws for a bad text.
+// Texts (through platform/WideText.h). Invalid sequences either way become U+FFFD; nothing
+// throws for a bad text.
 
-std::string ToUtf8(const wchar_t* text, std::size_t length);
 std::string FromBstr(BSTR text);  // a null BSTR is the empty text
-std::wstring ToWide(std::string_view text);
 BSTR ToBstr(std::string_view text);  // raises std::bad_alloc when the system has no memory
 
 // ---------------------------------------------------------------------------------------------

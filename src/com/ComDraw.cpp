@@ -145,7 +145,7 @@ void OleToFont(IFont* ole, const std::shared_ptr<TFont>& font, DISPID changed = 
 
 void FontToOle(const std::shared_ptr<TFont>& font, IFont* ole) {
   TFontObject view(font);
-  const std::wstring name = ToWide(ReadFont(view, kFontName).String());
+  const std::wstring name = Utf8ToWide(ReadFont(view, kFontName).String());
   BSTR bname = SysAllocString(name.c_str());
   if (bname != nullptr) {
     ole->put_Name(bname);
@@ -162,7 +162,7 @@ void FontToOle(const std::shared_ptr<TFont>& font, IFont* ole) {
 
 IFont* NewOleFont(const std::shared_ptr<TFont>& font) {
   TFontObject view(font);
-  std::wstring name = ToWide(ReadFont(view, kFontName).String());
+  std::wstring name = Utf8ToWide(ReadFont(view, kFontName).String());
   FONTDESC desc{};
   desc.cbSizeofstruct = sizeof desc;
   desc.lpstrName = name.data();
@@ -356,7 +356,7 @@ HRESULT TDrawObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   DispId id = 0;
   if (names[0] == nullptr ||
-      draw_->GetIDOfName(ToUtf8(names[0], std::wcslen(names[0])), id) != kS_OK) {
+      draw_->GetIDOfName(WideToUtf8(names[0]), id) != kS_OK) {
     return DISP_E_UNKNOWNNAME;
   }
   ids[0] = id;

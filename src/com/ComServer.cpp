@@ -127,14 +127,14 @@ std::wstring ClassKey() {
   return L"CLSID\\" + GuidText(CLSID_Draw);
 }
 std::wstring ProgIdKey() {
-  return ToWide(kTypeLib.ProgId);
+  return Utf8ToWide(kTypeLib.ProgId);
 }
 
 std::vector<TRegistryValue> RegistryValues() {
   const std::wstring cls = ClassKey();
   const std::wstring module = ModulePath();
   const std::wstring progId = ProgIdKey();
-  const std::wstring description = ToWide(kTypeLib.ClassHelp);
+  const std::wstring description = Utf8ToWide(kTypeLib.ClassHelp);
   const std::wstring version = std::to_wstring(kTypeLib.MajorVersion) + L"." +
                                std::to_wstring(kTypeLib.MinorVersion);
   // The control marks: the control category and the status flags of a control that is

@@ -52,9 +52,9 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 void TComWindowHost::AboutBox(std::string_view caption, std::string_view text) {
   const std::size_t lineBreak = text.find('\n');
-  TAboutTexts texts{ToWide(caption), ToWide(text.substr(0, lineBreak)),
+  TAboutTexts texts{Utf8ToWide(caption), Utf8ToWide(text.substr(0, lineBreak)),
                     lineBreak == std::string_view::npos ? std::wstring()
-                                                        : ToWide(text.substr(lineBreak + 1))};
+                                                        : Utf8ToWide(text.substr(lineBreak + 1))};
   const INT_PTR closed =
       DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(PV_IDD_ABOUT), GetActiveWindow(),
                       AboutProc, reinterpret_cast<LPARAM>(&texts));
