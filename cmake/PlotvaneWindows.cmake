@@ -76,3 +76,15 @@ target_include_directories(pv_libjpeg SYSTEM PUBLIC ${PROJECT_SOURCE_DIR}/cmake/
 # Third-party code: its own warnings are not ours to fix.
 target_compile_options(pv_libjpeg PRIVATE -w)
 add_library(JPEG::JPEG ALIAS pv_libjpeg)
+
+# The decompression half, for the tests only: they read our JPEG files back with libjpeg's own
+# decoder on Windows as they do on Linux.
+set(PV_JPEG_DECODER_FILES
+    jdapimin jdapistd jdatasrc jdcoefct jdcolor jddctmgr jdhuff jdinput jdmainct jdmarker
+    jdmaster jdmerge jdphuff jdpostct jdsample jidctflt jidctfst jidctint jidctred jquant1
+    jquant2)
+list(TRANSFORM PV_JPEG_DECODER_FILES PREPEND ${PV_JPEG_SOURCE}/)
+list(TRANSFORM PV_JPEG_DECODER_FILES APPEND .c)
+add_library(pv_libjpeg_decoder STATIC EXCLUDE_FROM_ALL ${PV_JPEG_DECODER_FILES})
+target_link_libraries(pv_libjpeg_decoder PUBLIC pv_libjpeg)
+target_compile_options(pv_libjpeg_decoder PRIVATE -w)

@@ -2,8 +2,10 @@
 // object, and the exit codes of the built program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -142,11 +144,20 @@ TEST_F(CommandLineTest, TheProgramsExitCodes) {
   const std::string out = (dir_ / "out.txt").string();
   const std::string err = (dir_ / "err.txt").string();
   const auto run = [&](const std::string& args) {
+#ifdef _WIN32
+    // cmd.exe's syntax, and system() gives the exit code itself. The program's name is made
+    // absolute first: "/work/..." names a folder on the current drive, which `cd /d` changes.
+    const std::string exe = fs::absolute(PV_PLOTVANE_EXE).string();
+    const std::string command = "cd /d \"" + dir_.string() + "\" && \"" + exe + "\" " + args +
+                                " >\"" + out + "\" 2>\"" + err + "\" <NUL";
+    return std::system(command.c_str());
+#else
     const std::string command = "cd '" + dir_.string() + "' && '" PV_PLOTVANE_EXE "' " + args +
                                 " >'" + out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << command;
     return WEXITSTATUS(status);
+#endif
   };
   const auto read = [](const std::string& path) {
     std::ifstream f(path);
