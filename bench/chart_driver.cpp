@@ -6,6 +6,10 @@
 //                                       and gnuplot drawing a comparable pie when it is on PATH,
 //                                       RUNS times each, interleaved; prints the median CPU time
 //                                       (user + system) and wall time of a process
+//   chart_driver charts TYPE N          N charts of one type (bar, pie, stacked, line) to PNG byte
+//                                       arrays on one control: for instruction counts under
+//                                       callgrind, which wall-clock loops cannot give on a busy
+//                                       machine
 //   chart_driver threads PIES T         PIES pie charts to PNG byte arrays on T threads, each
 //                                       thread with its own control; prints the wall time in ms
 //   chart_driver scale PIES ROUNDS [EXE ...]
@@ -188,6 +192,24 @@ int Threads(int pies, int threads) {
   return 0;
 }
 
+int Charts(const std::string& type, int count) {
+  using pv::bench::Sample;
+  Sample sample = Sample::Pie;
+  if (type == "bar") sample = Sample::Bar;
+  else if (type == "stacked") sample = Sample::Stacked;
+  else if (type == "line") sample = Sample::Line;
+  else if (type != "pie") return 2;
+  pv::TpvGraphControl c;
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    pv::bench::FillSample(c, sample);
+    c.DrawGraph();
+    bytes += c.BinOut(pv::itPNG).size();
+  }
+  std::printf("%zu\n", bytes);
+  return 0;
+}
+
 double TimedThreads(const std::string& exe, int pies, int threads) {
   const std::string command = exe + " threads " + std::to_string(pies) + " " + std::to_string(threads);
   FILE* pipe = popen(command.c_str(), "r");
@@ -242,12 +264,13 @@ int main(int argc, char** argv) {
     others(3);
     return Cold(std::atoi(argv[2]), exes);
   }
+  if (mode == "charts" && argc == 4) return Charts(argv[2], std::atoi(argv[3]));
   if (mode == "threads" && argc == 4) return Threads(std::atoi(argv[2]), std::atoi(argv[3]));
   if (mode == "scale" && argc >= 4) {
     others(4);
     return Scale(std::atoi(argv[2]), std::atoi(argv[3]), exes);
   }
   std::cerr << "usage: chart_driver one OUT.png | cold RUNS [EXE ...] | threads PIES T |"
-               " scale PIES ROUNDS [EXE ...]\n";
+               " charts TYPE N | scale PIES ROUNDS [EXE ...]\n";
   return 2;
 }

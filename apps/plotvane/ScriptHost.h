@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/PlotvaneVariant.h"
@@ -80,6 +81,8 @@ class TScriptHost {
 
  private:
   bool Execute(const TStatement& statement, TScriptError& error);
+  // GetIDOfName, remembered per name for the Draw object.
+  bool LookUp(IAutoObject& object, std::string_view name, DispId& id);
   bool RunNumberedLine(std::string_view line, std::string_view scriptName, std::size_t number,
                        bool& failed);
   void Report(std::string_view scriptName, std::size_t number, const TScriptError& error);
@@ -89,6 +92,14 @@ class TScriptHost {
   std::ostream& err_;
   TScriptOptions options_;
   TStatement statement_;  // reused from line to line to keep its argument storage
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  static constexpr std::size_t kMaxCachedNames = 1024;
+  std::unordered_map<std::string, DispId, NameHash, std::equal_to<>> ids_;
   TVariant result_;
 };
 
