@@ -1,4 +1,6 @@
 # Helpers that keep every layer's build description to one line.
+# The layers' include paths are for the build tree only: an installed tree has the public
+# headers of package/include and no internal one.
 
 # Warnings are shown on our own code only, and are errors only where PV_WERROR asks for it (the
 # presets and CI): a user's plain build must not fail because a newer compiler warns.
@@ -17,12 +19,12 @@ function(pv_layer name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     pv_warnings(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
