@@ -23,7 +23,7 @@ const std::string& PointScript() {
       s += "AddPoint ";
       s += std::to_string(i / 10);
       s += ", ";
-      s += std::to_string(40 + series * 5 + (i * 7919 % 1000) / 100.0).substr(0, 6);
+      s += std::to_string(40 + series * 5 + static_cast<double>(static_cast<long long>(i) * 7919 % 1000) / 100.0).substr(0, 6);
       s += ", ";
       s += kColours[series];
       s += ", \"Signal ";

@@ -506,13 +506,20 @@ bool TScriptHost::LookUp(IAutoObject& object, std::string_view name, DispId& id)
   // Names of the Draw object are remembered as written: a script repeats the same few names
   // on line after line. Objects reached along a dotted name are asked every time.
   if (&object != &draw_) return object.GetIDOfName(name, id) == kS_OK;
-  if (const auto it = ids_.find(name); it != ids_.end()) {
-    id = it->second;
+  // Long runs of one call (AddPoint line after line) are answered by the last name alone.
+  if (name == last_name_) {
+    id = last_id_;
     return true;
   }
-  if (object.GetIDOfName(name, id) != kS_OK) return false;
-  // Bounded: a script could spell one name in many letter cases.
-  if (ids_.size() < kMaxCachedNames) ids_.emplace(std::string(name), id);
+  if (const auto it = ids_.find(name); it != ids_.end()) {
+    id = it->second;
+  } else {
+    if (object.GetIDOfName(name, id) != kS_OK) return false;
+    // Bounded: a script could spell one name in many letter cases.
+    if (ids_.size() < kMaxCachedNames) ids_.emplace(std::string(name), id);
+  }
+  last_name_.assign(name);
+  last_id_ = id;
   return true;
 }
 

@@ -124,6 +124,8 @@ class TScriptHost {
   };
   static constexpr std::size_t kMaxCachedNames = 1024;
   std::unordered_map<std::string, DispId, NameHash, std::equal_to<>> ids_;
+  std::string last_name_;  // the last name found, and its id
+  DispId last_id_ = 0;
   std::vector<TVariant> sandboxed_;  // arguments with file names resolved in the sandbox
   TVariant result_;
 };
