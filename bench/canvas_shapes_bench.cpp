@@ -17,7 +17,7 @@ pv::TBitmap MakeBitmap() {
   bmp.SetPixelFormat(pv::TPixelFormat::pf4bit);
   std::vector<pv::TColor> palette{pv::clWhite, pv::clBlack};
   for (int i = 0; i < kSlices; ++i)
-    palette.push_back(pv::RGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
+    palette.push_back(pv::ColorFromRGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
   bmp.SetPalette(palette);
   bmp.SetSize(400, 300);
   return bmp;
@@ -41,7 +41,7 @@ void DrawPie(pv::TCanvas& c, const std::array<pv::TPoint, kSlices + 1>& rim) {
   for (int i = 0; i < kSlices; ++i) {
     const auto& s = rim[static_cast<std::size_t>(i)];
     const auto& e = rim[static_cast<std::size_t>(i + 1)];
-    c.Brush.SetColor(pv::RGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
+    c.Brush.SetColor(pv::ColorFromRGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
     c.Pie(100, 50, 301, 251, s.x, s.y, e.x, e.y);
   }
 }
@@ -50,7 +50,7 @@ void DrawLegend(pv::TCanvas& c) {
   c.Brush.SetColor(pv::clWhite);
   c.Rectangle(320, 40, 395, 40 + 14 * kSlices + 6);
   for (int i = 0; i < kSlices; ++i) {
-    c.Brush.SetColor(pv::RGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
+    c.Brush.SetColor(pv::ColorFromRGB(20 * i, 255 - 20 * i, (97 * i) & 0xFF));
     c.Rectangle(324, 44 + 14 * i, 334, 54 + 14 * i);
   }
 }

@@ -93,12 +93,12 @@ using pv::TPixelFormat;
 TBitmap ChartPicture(TPixelFormat format) {
   TBitmap b;
   b.SetPixelFormat(format);
-  std::vector<pv::TColor> palette{pv::clWhite, pv::clBlack, pv::RGB(192, 192, 192)};
-  for (int i = 0; i < 12; ++i) palette.push_back(pv::RGB(40 + i * 17, 200 - i * 13, (i * 71) % 256));
+  std::vector<pv::TColor> palette{pv::clWhite, pv::clBlack, pv::ColorFromRGB(192, 192, 192)};
+  for (int i = 0; i < 12; ++i) palette.push_back(pv::ColorFromRGB(40 + i * 17, 200 - i * 13, (i * 71) % 256));
   b.SetPalette(palette);
   b.SetSize(400, 300);
   for (int y = 0; y < 300; ++y) b.FillSpan(y, 0, 400, b.MapColor(pv::clWhite));
-  for (int y = 30; y < 260; y += 23) b.FillSpan(y, 50, 380, b.MapColor(pv::RGB(192, 192, 192)));
+  for (int y = 30; y < 260; y += 23) b.FillSpan(y, 50, 380, b.MapColor(pv::ColorFromRGB(192, 192, 192)));
   for (int y = 30; y < 261; ++y) {
     b.PutPixel(50, y, b.MapColor(pv::clBlack));
     b.PutPixel(379, y, b.MapColor(pv::clBlack));

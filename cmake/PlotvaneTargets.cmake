@@ -18,11 +18,25 @@ function(pv_warnings target)
   endif()
 endfunction()
 
-# pv_layer(NAME dir DEPS ...): a static library of every source in src/<dir>.
+# Sources that belong to one platform say so at the end of their name: FooWin32.cpp and
+# foo_win32_test.cpp build only for Windows, FooPosix.cpp and foo_posix_test.cpp only for
+# everything else. The rest builds everywhere.
+function(pv_platform_sources out)
+  set(kept ${ARGN})
+  if(WIN32)
+    list(FILTER kept EXCLUDE REGEX "(Posix|_posix_test)\\.cpp$")
+  else()
+    list(FILTER kept EXCLUDE REGEX "(Win32|_win32_test)\\.cpp$")
+  endif()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# pv_layer(NAME dir DEPS ...): a static library of every source in src/<dir> for this platform.
 # A layer with no sources yet becomes an interface library so that the layers above link.
 function(pv_layer name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+  pv_platform_sources(sources ${sources})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
@@ -35,10 +49,21 @@ function(pv_layer name dir)
   endif()
 endfunction()
 
-# pv_test_suite(NAME dir DEPS ...): one test program from every source in tests/<dir>.
+# pv_test_suite(NAME dir DEPS ... [LINUX_ONLY file.cpp ...]): one test program from every source
+# in tests/<dir> for this platform. LINUX_ONLY names sources that need what only the Linux side
+# has (libpng, giflib, POSIX calls), left out of the Windows build.
+#
+# On Windows the program runs under Wine, where every start costs a fraction of a second; so
+# CTest runs each program once as one test, rather than once per test case.
 function(pv_test_suite name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LINUX_ONLY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  pv_platform_sources(sources ${sources})
+  if(WIN32)
+    foreach(file ${ARG_LINUX_ONLY})
+      list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/tests/${dir}/${file})
+    endforeach()
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -46,6 +71,12 @@ function(pv_test_suite name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   pv_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "PV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "PV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                            FIXTURES_REQUIRED wine_prefix)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "PV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
 endfunction()

@@ -597,7 +597,7 @@ TPictureObject::TPictureObject(TBitmapHandle handle) : handle_(handle) {
 }
 
 TPictureObject::~TPictureObject() {
-  DeleteBitmapHandle(handle_);
+  if (handle_ != TBitmapHandle{}) DeleteBitmapHandle(handle_);
 }
 
 HResult TPictureObject::GetIDOfName(std::string_view name, DispId& id) const {

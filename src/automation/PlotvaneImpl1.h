@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "automation/PlotvaneTypeLib.h"
 #include "automation/PlotvaneVariant.h"
@@ -92,6 +93,8 @@ class TPictureObject final : public IAutoObject {
                  TErrorInfo* error = nullptr) override;
 
   TBitmapHandle Handle() const { return handle_; }
+  // Gives the handle up: whoever takes it over deletes it.
+  TBitmapHandle Release() { return std::exchange(handle_, TBitmapHandle{}); }
   int PixelWidth() const { return width_; }
   int PixelHeight() const { return height_; }
 

@@ -4,7 +4,7 @@
 //
 //   pv::TpvGraphControl chart;                       // 400 x 300, vertical bars
 //   chart.SetTitle("Sales");
-//   chart.AddData("North", 120, pv::RGB(255, 0, 0));
+//   chart.AddData("North", 120, pv::ColorFromRGB(255, 0, 0));
 //   chart.DrawGraph();                               // engine errors pass through unchanged
 //   chart.SaveToFile("sales.png");                   // the extension picks the format
 //   std::vector<std::uint8_t> gif = chart.BinOut(pv::itGIF);

@@ -33,12 +33,12 @@ int Round(double v) {
 // outside the nine anchors count as top-left.
 unsigned AlignFlags(TTextAlign align) {
   static constexpr unsigned kFlags[9] = {
-      TA_LEFT | TA_TOP,          TA_CENTER | TA_TOP,          TA_RIGHT | TA_TOP,
-      TA_LEFT | TA_BASELINE,     TA_CENTER | TA_BASELINE,     TA_RIGHT | TA_BASELINE,
-      TA_LEFT | TA_BOTTOM,       TA_CENTER | TA_BOTTOM,       TA_RIGHT | TA_BOTTOM,
+      taLeft | taTop,          taCenter | taTop,          taRight | taTop,
+      taLeft | taBaseline,     taCenter | taBaseline,     taRight | taBaseline,
+      taLeft | taBottom,       taCenter | taBottom,       taRight | taBottom,
   };
   const int a = static_cast<int>(align);
-  return a >= 0 && a < 9 ? kFlags[a] : TA_LEFT | TA_TOP;
+  return a >= 0 && a < 9 ? kFlags[a] : taLeft | taTop;
 }
 
 // The fields of an extra-line entry, read from the right: the colour after the last ",", then
@@ -250,7 +250,7 @@ void TDrawGraph::DrawLineGraphText() {
       BoxOffsets o{};
       if (whole == 0) {
         TRect extent{0, 0, 0, 0};
-        canvas.DrawTextEx(item.Value, extent, DT_CALCRECT);
+        canvas.DrawTextEx(item.Value, extent, dtCalcRect);
         o = FlatBox(FLineGraphTextAlign, extent.Right, extent.Bottom, tm.tmAscent, tm.tmHeight);
       } else {
         o = TurnedBox(FLineGraphTextAlign, canvas.TextWidth(item.Value), tm.tmAscent,
@@ -272,8 +272,8 @@ void TDrawGraph::DrawLineGraphText() {
       if (angle == 0) {
         // Flat text may hold line breaks: measured from its anchor, then drawn into that box.
         TRect r{Coord(px), Coord(py), Coord(px), Coord(py)};
-        canvas.DrawTextEx(item.Value, r, DT_CALCRECT);
-        canvas.DrawTextEx(item.Value, r, DT_NOCLIP);
+        canvas.DrawTextEx(item.Value, r, dtCalcRect);
+        canvas.DrawTextEx(item.Value, r, dtNoClip);
       } else {
         canvas.TextOut(Coord(px), Coord(py), item.Value);
       }

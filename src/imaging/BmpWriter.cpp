@@ -49,9 +49,9 @@ void WriteDib(const TBitmap& bitmap, const DibLayout& d, ByteSink& sink) {
   const std::vector<TColor>& palette = bitmap.Palette();
   for (std::uint32_t i = 0; i < d.colours; ++i) {
     const TColor c = i < palette.size() ? palette[i] : clBlack;
-    head.insert(head.end(), {static_cast<std::uint8_t>(GetBValue(c)),
-                             static_cast<std::uint8_t>(GetGValue(c)),
-                             static_cast<std::uint8_t>(GetRValue(c)), 0});
+    head.insert(head.end(), {static_cast<std::uint8_t>(BlueOf(c)),
+                             static_cast<std::uint8_t>(GreenOf(c)),
+                             static_cast<std::uint8_t>(RedOf(c)), 0});
   }
   sink.Write(head);
 

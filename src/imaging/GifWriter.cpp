@@ -50,7 +50,7 @@ class ExactColours {
   }
 };
 
-TColor BgrAt(const std::uint8_t* p) { return RGB(p[2], p[1], p[0]); }
+TColor BgrAt(const std::uint8_t* p) { return ColorFromRGB(p[2], p[1], p[0]); }
 
 // The final colour table and how each row's pixels map into it.
 class GifIndexer {
@@ -358,9 +358,9 @@ void WriteGif(const TBitmap& bitmap, const GifOptions& options, ByteSink& sink) 
   head.insert(head.end(), {0, 0});  // background index, aspect ratio
   for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
     const TColor c = i < table.size() ? table[i] : clBlack;
-    head.insert(head.end(), {static_cast<std::uint8_t>(GetRValue(c)),
-                             static_cast<std::uint8_t>(GetGValue(c)),
-                             static_cast<std::uint8_t>(GetBValue(c))});
+    head.insert(head.end(), {static_cast<std::uint8_t>(RedOf(c)),
+                             static_cast<std::uint8_t>(GreenOf(c)),
+                             static_cast<std::uint8_t>(BlueOf(c))});
   }
   if (options.transparent) {
     const int index = TransparentIndex(table, options.transColor);

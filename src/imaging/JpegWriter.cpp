@@ -50,9 +50,9 @@ void FillRgbRow(const TBitmap& bitmap, int y, std::uint8_t* out) {
   }
   for (int x = 0; x < w; ++x, out += 3) {
     const TColor c = bitmap.GetPixel(x, y);
-    out[0] = static_cast<std::uint8_t>(GetRValue(c));
-    out[1] = static_cast<std::uint8_t>(GetGValue(c));
-    out[2] = static_cast<std::uint8_t>(GetBValue(c));
+    out[0] = static_cast<std::uint8_t>(RedOf(c));
+    out[1] = static_cast<std::uint8_t>(GreenOf(c));
+    out[2] = static_cast<std::uint8_t>(BlueOf(c));
   }
 }
 

@@ -78,16 +78,16 @@ TColor MeanColour(const std::vector<int>& occupied, const std::vector<Bin>& hist
     count += b.count;
   }
   const auto mean = [&](int ch) { return static_cast<int>((sum[ch] + count / 2) / count); };
-  return RGB(mean(0), mean(1), mean(2));
+  return ColorFromRGB(mean(0), mean(1), mean(2));
 }
 
 std::uint8_t Nearest(const std::vector<TColor>& colours, TColor c) {
   int best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    const int dr = GetRValue(colours[i]) - GetRValue(c);
-    const int dg = GetGValue(colours[i]) - GetGValue(c);
-    const int db = GetBValue(colours[i]) - GetBValue(c);
+    const int dr = RedOf(colours[i]) - RedOf(c);
+    const int dg = GreenOf(colours[i]) - GreenOf(c);
+    const int db = BlueOf(colours[i]) - BlueOf(c);
     const int d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) {
       bestDistance = d;
@@ -104,7 +104,7 @@ QuantisedColours MedianCut(const TBitmap& bitmap, int maxColours, TColor skip) {
   for (int y = 0; y < bitmap.Height(); ++y) {
     const std::uint8_t* p = bitmap.ScanLine(y);
     for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
-      if (RGB(p[2], p[1], p[0]) == skip) continue;
+      if (ColorFromRGB(p[2], p[1], p[0]) == skip) continue;
       Bin& b = hist[static_cast<std::size_t>(ColourBin(p[2], p[1], p[0]))];
       ++b.count;
       b.sum[0] += p[2];
@@ -147,7 +147,7 @@ QuantisedColours MedianCut(const TBitmap& bitmap, int maxColours, TColor skip) {
   for (const int bin : occupied) {
     const Bin& b = hist[static_cast<std::size_t>(bin)];
     const auto mean = [&](int ch) { return static_cast<int>(b.sum[ch] / b.count); };
-    result.lut[static_cast<std::size_t>(bin)] = Nearest(result.colours, RGB(mean(0), mean(1), mean(2)));
+    result.lut[static_cast<std::size_t>(bin)] = Nearest(result.colours, ColorFromRGB(mean(0), mean(1), mean(2)));
   }
   return result;
 }

@@ -70,9 +70,9 @@ PcxHeader MakeHeader(const TBitmap& image, int xPelsPerMeter, int yPelsPerMeter)
 }
 
 void PutRGB(std::vector<std::uint8_t>& out, TColor c) {
-  out.push_back(static_cast<std::uint8_t>(GetRValue(c)));
-  out.push_back(static_cast<std::uint8_t>(GetGValue(c)));
-  out.push_back(static_cast<std::uint8_t>(GetBValue(c)));
+  out.push_back(static_cast<std::uint8_t>(RedOf(c)));
+  out.push_back(static_cast<std::uint8_t>(GreenOf(c)));
+  out.push_back(static_cast<std::uint8_t>(BlueOf(c)));
 }
 
 void PutHeader(const PcxHeader& hd, std::vector<std::uint8_t>& out) {

@@ -311,9 +311,9 @@ void WritePalette(const TBitmap& bitmap, ByteSink& sink) {
   std::vector<std::uint8_t> plte;
   for (std::size_t i = 0; i < PaletteEntries(bitmap); ++i) {
     const TColor c = PaletteEntry(bitmap, i);
-    plte.insert(plte.end(), {static_cast<std::uint8_t>(GetRValue(c)),
-                             static_cast<std::uint8_t>(GetGValue(c)),
-                             static_cast<std::uint8_t>(GetBValue(c))});
+    plte.insert(plte.end(), {static_cast<std::uint8_t>(RedOf(c)),
+                             static_cast<std::uint8_t>(GreenOf(c)),
+                             static_cast<std::uint8_t>(BlueOf(c))});
   }
   detail::WritePngChunk(sink, "PLTE", plte.data(), plte.size());
 }
@@ -348,7 +348,7 @@ bool HasGreyPalette(const TBitmap& bitmap) {
   const int step = bitmap.PixelFormat() == TPixelFormat::pf4bit ? 17 : 1;
   for (std::size_t i = 0; i < PaletteEntries(bitmap); ++i) {
     const int level = static_cast<int>(i) * step;
-    if (PaletteEntry(bitmap, i) != RGB(level, level, level)) return false;
+    if (PaletteEntry(bitmap, i) != ColorFromRGB(level, level, level)) return false;
   }
   return true;
 }
@@ -394,9 +394,9 @@ void ApplyPngTransparency(TAlpha& alpha, const TBitmap& bitmap, TColor transpare
                           bool isTransparent) {
   const TTransparencyType type = alpha.FTransparencyType;
   if (type == TTransparencyType::ttPalette || type == TTransparencyType::ttAlpha) return;
-  const int r = GetRValue(transparentColour);
-  const int g = GetGValue(transparentColour);
-  const int b = GetBValue(transparentColour);
+  const int r = RedOf(transparentColour);
+  const int g = GreenOf(transparentColour);
+  const int b = BlueOf(transparentColour);
   const TPixelFormat format = bitmap.PixelFormat();
 
   if (format == TPixelFormat::pf24bit && isTransparent) {

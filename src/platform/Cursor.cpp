@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <new>
@@ -314,18 +314,20 @@ std::optional<TCursorData> ParseCursorFile(std::span<const std::uint8_t> bytes) 
 
 std::optional<TCursorData> LoadCursorFile(const std::string& path) noexcept {
   try {
+    // The name is UTF-8 on every platform (Windows would read a narrow name in its code page).
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    const std::filesystem::path name(std::u8string(path.begin(), path.end()));
     // Only a regular file: a pipe or a device could block or never end.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+    std::ifstream file(name, std::ios::binary);
     if (!file) return std::nullopt;
     // Read at most one byte past the limit: enough to tell that a file is too large without
     // trusting a size reported for something that may not be a regular file.
     std::vector<std::uint8_t> bytes(kMaxCursorFileBytes + 1);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || got > kMaxCursorFileBytes) return std::nullopt;
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto got = static_cast<std::size_t>(file.gcount());
+    if (file.bad() || got > kMaxCursorFileBytes) return std::nullopt;
     bytes.resize(got);
     return Parse(bytes);
   } catch (const std::bad_alloc&) {
@@ -344,17 +346,6 @@ std::shared_ptr<const TCursorData> ScreenCursor(int index) {
   std::lock_guard<std::mutex> guard(table.lock);
   auto it = table.cursors.find(index);
   return it == table.cursors.end() ? nullptr : it->second;
-}
-
-bool LoadScreenCursor(int index, const std::string& path) noexcept {
-  try {
-    std::optional<TCursorData> cursor = LoadCursorFile(path);
-    if (!cursor) return false;
-    SetScreenCursor(index, std::make_shared<const TCursorData>(std::move(*cursor)));
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 }  // namespace pv

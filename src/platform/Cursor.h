@@ -34,6 +34,9 @@ struct TCursorImage {
 
 struct TCursorData {
   std::vector<TCursorImage> Images;  // in directory order
+  // On Windows the cursor the system's loader made of the file (an HCURSOR), destroyed with the
+  // last copy of the data; empty elsewhere.
+  std::shared_ptr<void> SystemCursor;
 };
 
 // Largest cursor file read; real ones are a few kilobytes.
@@ -51,7 +54,8 @@ void SetScreenCursor(int index, std::shared_ptr<const TCursorData> cursor);
 // nullptr when nothing was stored under `index`.
 std::shared_ptr<const TCursorData> ScreenCursor(int index);
 // Loads `path` and stores it under `index`, replacing what was there. A file that cannot be
-// loaded changes nothing and returns false. Never throws.
+// loaded changes nothing and returns false. Never throws. On Windows the system's loader
+// (LoadImageW) decides what loads, as a window needs its cursor; elsewhere our parser does.
 bool LoadScreenCursor(int index, const std::string& path) noexcept;
 
 }  // namespace pv

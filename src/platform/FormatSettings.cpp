@@ -1,36 +1,14 @@
-// Locale settings: read once from the environment, then replaced only as a whole.
+// Locale settings: read once from the platform's locale (FormatSettingsPosix.cpp,
+// FormatSettingsWin32.cpp), then replaced only as a whole.
 #include "platform/FormatSettings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 namespace pv {
 
 namespace {
-
-bool IsPlainCLocale(const char* name) {
-  return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
-         std::strncmp(name, "C.", 2) == 0;
-}
-
-// The locale name the environment selects for a category, as setlocale(cat, "") would.
-const char* EnvironmentLocale(const char* category_var) {
-  for (const char* var : {"LC_ALL", category_var, "LANG"}) {
-    const char* value = std::getenv(var);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
-}
-
-std::string Langinfo(nl_item item, locale_t loc) {
-  const char* s = nl_langinfo_l(item, loc);
-  return s != nullptr ? std::string(s) : std::string();
-}
 
 struct Store {
   std::mutex mutex;
@@ -41,6 +19,15 @@ struct Store {
 Store& TheStore() {
   static Store store;
   return store;
+}
+
+void Quoted(std::string& out, std::string_view text) {
+  if (text.empty()) return;
+  // A text holding a double quote goes in single quotes, anything else in double quotes.
+  const char quote = text.find('"') == std::string_view::npos ? '"' : '\'';
+  out += quote;
+  out += text;
+  out += quote;
 }
 
 }  // namespace
@@ -86,33 +73,73 @@ std::string StrftimeToPattern(const std::string& p) {
   return out;
 }
 
-TFormatSettings LocaleFormatSettings(const char* locale_name) {
-  TFormatSettings fs;
-  const bool from_env = locale_name == nullptr || *locale_name == '\0';
-  const char* numeric_name = from_env ? EnvironmentLocale("LC_NUMERIC") : locale_name;
-  const char* time_name = from_env ? EnvironmentLocale("LC_TIME") : locale_name;
-
-  if (!IsPlainCLocale(numeric_name)) {
-    if (locale_t loc = newlocale(LC_NUMERIC_MASK, numeric_name, static_cast<locale_t>(0))) {
-      std::string dec = Langinfo(RADIXCHAR, loc);
-      std::string sep = Langinfo(THOUSEP, loc);
-      if (!dec.empty()) fs.DecimalSeparator = dec;
-      // A locale without grouping still needs a separator for the grouped patterns.
-      if (!sep.empty() && sep != fs.DecimalSeparator) fs.ThousandSeparator = sep;
-      else if (fs.DecimalSeparator == ",") fs.ThousandSeparator = std::string(1, '.');
-      freelocale(loc);
+std::string WindowsPictureToPattern(const std::string& picture) {
+  std::string out;
+  const std::size_t n = picture.size();
+  for (std::size_t i = 0; i < n;) {
+    const char c = picture[i];
+    std::size_t run = 1;
+    while (i + run < n && picture[i + run] == c) ++run;
+    switch (c) {
+      case '\'': {
+        // Quoted text; two quotes in a row stand for one quote character.
+        std::string literal;
+        std::size_t j = i + 1;
+        while (j < n) {
+          if (picture[j] == '\'') {
+            if (j + 1 < n && picture[j + 1] == '\'') {
+              literal += '\'';
+              j += 2;
+              continue;
+            }
+            break;
+          }
+          literal += picture[j++];
+        }
+        if (j == i + 1 && j < n) literal.push_back('\'');  // '' alone: one quote
+        Quoted(out, literal);
+        i = j < n ? j + 1 : n;
+        continue;
+      }
+      case 'd':
+        out.append(std::min<std::size_t>(run, 4), 'd');
+        break;
+      case 'M':
+        out.append(std::min<std::size_t>(run, 4), 'm');
+        break;
+      case 'y':
+        out.append(run >= 3 ? 4 : run, 'y');
+        break;
+      case 'h':
+      case 'H':
+        out.append(std::min<std::size_t>(run, 2), 'h');
+        break;
+      case 'm':
+        out.append(std::min<std::size_t>(run, 2), 'n');
+        break;
+      case 's':
+        out.append(std::min<std::size_t>(run, 2), 's');
+        break;
+      case 't':
+        out += run == 1 ? "A/P" : "AMPM";
+        break;
+      case 'g':
+        break;  // the era: our calendar has none
+      default:
+        for (std::size_t k = 0; k < run; ++k) {
+          // Letters that mean something to our patterns but not to Windows are kept as text.
+          const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+          if (letter) {
+            Quoted(out, std::string(1, c));
+          } else {
+            out += c;
+          }
+        }
+        break;
     }
+    i += run;
   }
-  if (!IsPlainCLocale(time_name)) {
-    if (locale_t loc = newlocale(LC_TIME_MASK, time_name, static_cast<locale_t>(0))) {
-      std::string date = StrftimeToPattern(Langinfo(D_FMT, loc));
-      std::string time = StrftimeToPattern(Langinfo(T_FMT, loc));
-      if (!date.empty()) fs.ShortDateFormat = date;
-      if (!time.empty()) fs.LongTimeFormat = time;
-      freelocale(loc);
-    }
-  }
-  return fs;
+  return out;
 }
 
 std::shared_ptr<const TFormatSettings> FormatSettingsSnapshot() {

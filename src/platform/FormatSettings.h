@@ -7,8 +7,9 @@
 //
 //   { pv::ScopedFormatSettings pin(fs); ... }              // tests: set, then restore on exit
 //
-// They start from the environment's locale (LC_ALL / LC_NUMERIC / LC_TIME / LANG), read without
-// touching the C library's global locale. The C and POSIX locales give ".", ",", "dd/mm/yyyy"
+// They start from the process's locale: on Linux the environment's (LC_ALL / LC_NUMERIC /
+// LC_TIME / LANG), read without touching the C library's global locale; on Windows the user's
+// locale through GetLocaleInfoEx. The C and POSIX locales give ".", ",", "dd/mm/yyyy"
 // and "hh:nn:ss". Reading and setting are safe from several threads.
 #pragma once
 
@@ -36,6 +37,10 @@ TFormatSettings LocaleFormatSettings(const char* locale_name = "");
 
 // Converts a strftime pattern ("%d.%m.%Y") to the letters above ("dd.mm.yyyy").
 std::string StrftimeToPattern(const std::string& strftime_pattern);
+
+// Converts a Windows date or time picture ("dd.MM.yyyy", "h:mm:ss tt", quoted text in single
+// quotes) to the letters above ("dd.mm.yyyy", "h:nn:ss AMPM").
+std::string WindowsPictureToPattern(const std::string& picture);
 
 // Sets the settings for the life of the object and puts the previous ones back.
 class ScopedFormatSettings {

@@ -19,8 +19,8 @@
 // least recently used: a hit only sets a flag). A dropped glyph stays alive for whoever still
 // holds it. Advances are kept for every code point asked about: four bytes each.
 //
-// The Linux source (GlyphSourceFreeType.cpp) uses fontconfig and FreeType; a Windows source sits
-// beside it and provides the same Default().
+// The Linux source (GlyphSourceFreeTypePosix.cpp) uses fontconfig and FreeType; the Windows
+// source (GlyphSourceWin32.cpp) uses GDI. Each provides Default().
 #pragma once
 
 #include <array>

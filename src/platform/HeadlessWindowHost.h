@@ -23,7 +23,7 @@
 
 namespace pv {
 
-class HeadlessWindowHost final : public WindowHost {
+class HeadlessWindowHost : public WindowHost {
  public:
   void Attach(WindowClient* client) override { client_ = client; }
   void Invalidate() override {

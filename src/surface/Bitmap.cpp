@@ -110,9 +110,9 @@ std::uint32_t TBitmap::MapColor(TColor color) const {
   for (std::size_t i = 0; i < n; ++i) {
     const TColor p = palette_[i];
     if (p == color) return static_cast<std::uint32_t>(i);
-    const int dr = GetRValue(p) - GetRValue(color);
-    const int dg = GetGValue(p) - GetGValue(color);
-    const int db = GetBValue(p) - GetBValue(color);
+    const int dr = RedOf(p) - RedOf(color);
+    const int dg = GreenOf(p) - GreenOf(color);
+    const int db = BlueOf(p) - BlueOf(color);
     const int d = dr * dr + dg * dg + db * db;
     if (d < best_distance) {
       best_distance = d;
@@ -170,7 +170,7 @@ TColor TBitmap::GetPixel(int x, int y) const {
       break;
     case TPixelFormat::pf24bit: {
       const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-      return RGB(p[2], p[1], p[0]);
+      return ColorFromRGB(p[2], p[1], p[0]);
     }
   }
   return index < palette_.size() ? palette_[index] : clBlack;

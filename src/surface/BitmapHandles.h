@@ -4,7 +4,11 @@
 //   std::shared_ptr<const pv::TBitmap> b = pv::LookupBitmapHandle(h);
 //   pv::DeleteBitmapHandle(h);                          // true once, false after
 //
-// They live in the platform's handle table (platform/Handles.h), filed as bitmaps.
+// On Windows a handle is a real HBITMAP, a device-independent bitmap section of the same depth
+// and palette, that any Win32 call takes (GetObject, SelectObject, DeleteObject); its value fits
+// in 32 bits as GDI handles do. Elsewhere the handles live in the platform's handle table
+// (platform/Handles.h), filed as bitmaps, and a looked-up bitmap stays valid for as long as the
+// caller holds it, even after the handle is deleted.
 #pragma once
 
 #include <cstddef>
@@ -17,18 +21,14 @@ namespace pv {
 
 using TBitmapHandle = THandle;
 
-namespace detail {
-inline constexpr char kBitmapHandleKind = 0;
-}  // namespace detail
-
-inline TBitmapHandle NewBitmapHandle(const TBitmap& bitmap) {
-  // Copied before the table's lock is taken: a large bitmap should not hold up other threads.
-  return NewHandle(std::make_shared<const TBitmap>(bitmap), &detail::kBitmapHandleKind);
-}
-inline bool DeleteBitmapHandle(TBitmapHandle handle) { return DeleteHandle(handle); }
-inline std::shared_ptr<const TBitmap> LookupBitmapHandle(TBitmapHandle handle) {
-  return std::static_pointer_cast<const TBitmap>(LookupHandle(handle, &detail::kBitmapHandleKind));
-}
-inline std::size_t BitmapHandleCount() { return HandleCount(); }
+// A new handle holding a copy of the bitmap; never 0. Raises EOutOfResources when the platform
+// cannot make one.
+TBitmapHandle NewBitmapHandle(const TBitmap& bitmap);
+// False when the handle is not (or no longer) a bitmap handle.
+bool DeleteBitmapHandle(TBitmapHandle handle);
+// A copy of the handle's bitmap as it is now; nullptr when the handle names no bitmap.
+std::shared_ptr<const TBitmap> LookupBitmapHandle(TBitmapHandle handle);
+// How many bitmap handles made here are live; for tests and leak checks.
+std::size_t BitmapHandleCount();
 
 }  // namespace pv

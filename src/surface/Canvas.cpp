@@ -957,7 +957,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& source) {
     const std::uint8_t* src = source.ScanLine(ToInt(row - y));
     for (int i = 0; i < cols; ++i) {
       const std::uint8_t* p = src + static_cast<std::size_t>(sx0 + i) * 3;
-      const TColor colour = RGB(p[2], p[1], p[0]);
+      const TColor colour = ColorFromRGB(p[2], p[1], p[0]);
       if (colour != last) {
         last = colour;
         value = dst.MapColor(colour);

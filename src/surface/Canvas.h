@@ -8,7 +8,7 @@
 //   canvas.Brush.SetColor(pv::clWhite);
 //   canvas.Pen.Color = pv::clBlack;
 //   canvas.Rectangle(0, 0, 100, 50);
-//   canvas.SetTextAlign(pv::TA_RIGHT | pv::TA_BOTTOM);
+//   canvas.SetTextAlign(pv::taRight | pv::taBottom);
 //   canvas.TextOut(90, 40, "Sales");
 //
 // Text is UTF-8; an invalid byte draws as U+FFFD. Tests can attach a CanvasLog to see the
@@ -55,20 +55,21 @@ class TBrush {
   TBrushStyle style_ = TBrushStyle::bsSolid;
 };
 
-// Text alignment flags, as the classic text API takes them.
-constexpr unsigned TA_LEFT = 0;
-constexpr unsigned TA_RIGHT = 2;
-constexpr unsigned TA_CENTER = 6;
-constexpr unsigned TA_TOP = 0;
-constexpr unsigned TA_BOTTOM = 8;
-constexpr unsigned TA_BASELINE = 24;
+// Text alignment flags, with the values the classic text API gives its TA_ flags; named apart
+// from <windows.h>'s macros so that any source may include both.
+constexpr unsigned taLeft = 0;
+constexpr unsigned taRight = 2;
+constexpr unsigned taCenter = 6;
+constexpr unsigned taTop = 0;
+constexpr unsigned taBottom = 8;
+constexpr unsigned taBaseline = 24;
 
-// DrawTextEx flags.
-constexpr unsigned DT_LEFT = 0;
-constexpr unsigned DT_CENTER = 1;
-constexpr unsigned DT_RIGHT = 2;
-constexpr unsigned DT_NOCLIP = 0x100;
-constexpr unsigned DT_CALCRECT = 0x400;
+// DrawTextEx flags, with the values of its DT_ flags.
+constexpr unsigned dtLeft = 0;
+constexpr unsigned dtCenter = 1;
+constexpr unsigned dtRight = 2;
+constexpr unsigned dtNoClip = 0x100;
+constexpr unsigned dtCalcRect = 0x400;
 
 struct TTextMetric {
   int tmHeight = 0;
@@ -166,8 +167,8 @@ class TCanvas {
   TTextMetric GetTextMetrics();
   unsigned GetTextAlign() const { return text_align_; }
   unsigned SetTextAlign(unsigned align);  // returns the previous flags
-  // DT_CALCRECT: sets r's right and bottom to fit the text, whose line breaks start lines, and
-  // returns the height. Otherwise draws the lines from r's top-left (DT_NOCLIP: unclipped).
+  // dtCalcRect: sets r's right and bottom to fit the text, whose line breaks start lines, and
+  // returns the height. Otherwise draws the lines from r's top-left (dtNoClip: unclipped).
   int DrawTextEx(std::string_view text, TRect& r, unsigned format);
 
  private:
@@ -181,7 +182,7 @@ class TCanvas {
   TBitmap* bitmap_;
   CanvasLog* log_ = nullptr;
   TPoint pen_pos_;
-  unsigned text_align_ = TA_LEFT | TA_TOP;
+  unsigned text_align_ = taLeft | taTop;
   detail::RasterScratch raster_;
 };
 

@@ -234,15 +234,15 @@ void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, const TFont& style,
   const long long cy = m.height;
 
   long long u0 = 0;
-  if ((align & TA_CENTER) == TA_CENTER) {
+  if ((align & taCenter) == taCenter) {
     u0 = -(cx / 2);
-  } else if ((align & TA_RIGHT) != 0) {
+  } else if ((align & taRight) != 0) {
     u0 = -cx;
   }
   long long v0 = 0;
-  if ((align & TA_BASELINE) == TA_BASELINE) {
+  if ((align & taBaseline) == taBaseline) {
     v0 = -m.ascent;
-  } else if ((align & TA_BOTTOM) != 0) {
+  } else if ((align & taBottom) != 0) {
     v0 = -cy;
   }
   const long long baseline = v0 + m.ascent;
@@ -327,7 +327,7 @@ int TCanvas::DrawTextEx(std::string_view text, TRect& r, unsigned format) {
   const std::vector<std::string_view> lines = SplitLines(text);
   const long long line_height = font.Metrics().height;
   const int height = ClampToInt(line_height * static_cast<long long>(lines.size()));
-  if ((format & DT_CALCRECT) != 0) {
+  if ((format & dtCalcRect) != 0) {
     long long widest = 0;
     for (std::string_view line : lines) widest = std::max(widest, MeasureRun(font, line));
     r.Right = ClampToInt(r.Left + widest);
@@ -339,9 +339,9 @@ int TCanvas::DrawTextEx(std::string_view text, TRect& r, unsigned format) {
   // at the line's position as it does for the classic call.
   for (std::size_t i = 0; i < lines.size(); ++i) {
     long long x = r.Left;
-    if ((format & DT_CENTER) != 0) {
+    if ((format & dtCenter) != 0) {
       x = (static_cast<long long>(r.Left) + r.Right - MeasureRun(font, lines[i])) / 2;
-    } else if ((format & DT_RIGHT) != 0) {
+    } else if ((format & dtRight) != 0) {
       x = r.Right - MeasureRun(font, lines[i]);
     }
     const long long y = r.Top + line_height * static_cast<long long>(i);

@@ -17,9 +17,9 @@ void WritePPM(const TBitmap& bitmap, const std::string& path) {
     char* p = row.data();
     for (int x = 0; x < bitmap.Width(); ++x) {
       const TColor c = bitmap.GetPixel(x, y);
-      *p++ = static_cast<char>(GetRValue(c));
-      *p++ = static_cast<char>(GetGValue(c));
-      *p++ = static_cast<char>(GetBValue(c));
+      *p++ = static_cast<char>(RedOf(c));
+      *p++ = static_cast<char>(GreenOf(c));
+      *p++ = static_cast<char>(BlueOf(c));
     }
     out.write(row.data(), static_cast<std::streamsize>(row.size()));
   }

@@ -8,12 +8,14 @@ namespace pv {
 // A colour laid out 0x00BBGGRR: red in the low byte. Only the low three bytes are drawn.
 using TColor = std::int32_t;
 
-constexpr TColor RGB(int r, int g, int b) {
+// Named apart from <windows.h>'s RGB and GetRValue macros, so that any source may include both.
+
+constexpr TColor ColorFromRGB(int r, int g, int b) {
   return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return c & 0xFF; }
-constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr int RedOf(TColor c) { return c & 0xFF; }
+constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
+constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;

@@ -99,6 +99,7 @@ TEST_F(ScriptHostTest, SaveToFileResolvesAgainstTheCurrentDirectory) {
 
   std::ifstream file(dir / "chart.png", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  file.close();  // Windows removes no file that is still open
   std::filesystem::remove_all(dir);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");

@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "control/control_fixture.h"
+#include "linux_tools.h"
 #include "imaging/ImageErrors.h"
 #include "imaging/PCXImage.h"
 #include "surface/BitmapHandles.h"
@@ -87,8 +89,15 @@ TEST_F(ExportTest, SaveToFileWritesTheFormatOfTheName) {
   const Case cases[] = {
       {"a.gif", "GIF"}, {"b.Jpeg", "JPEG"}, {"c.jpg", "JPEG"}, {"d.png", "PNG"},
       {"e.pcx", "PCX"}, {"f.tif", "BMP"},   {"g.bmp", "BMP"},  {"h", "BMP"},
+#ifdef _WIN32
+      {"a.b\\file", "BMP"},  // a dot in a folder's name is not the file's
+#else
       {"C:\\a.b\\file", "BMP"},
+#endif
   };
+#ifdef _WIN32
+  std::filesystem::create_directory(dir / "a.b");
+#endif
   for (const Case& k : cases) {
     const auto path = dir / k.name;
     c.SaveToFile(path.string());
@@ -105,7 +114,7 @@ TEST_F(ExportTest, SaveToFileWritesTheFormatOfTheName) {
 }
 
 TEST_F(ExportTest, SavedFilesDecodeWithPillow) {
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
+  if (RunShell("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
     GTEST_SKIP() << "Pillow is not installed";
   }
   const TBitmap& kept = c.KeptBitmap();
@@ -118,16 +127,18 @@ TEST_F(ExportTest, SavedFilesDecodeWithPillow) {
   for (const char* name : {"p.png", "p.gif", "p.bmp", "p.pcx"}) {
     const auto path = dir / name;
     c.SaveToFile(path.string());
-    std::string script = "from PIL import Image\nim = Image.open('" + path.string() +
-                          "').convert('RGB')\nprint(im.size[0], im.size[1])\n";
+    std::string script = "from PIL import Image\nim = Image.open('" + ToolPath(path) +
+                         "').convert('RGB')\nprint(im.size[0], im.size[1])\n";
     for (auto [x, y] : points) {
       script += "print(*im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")))\n";
     }
-    const std::string command = "/usr/bin/python3 - > " + (dir / "out.txt").string();
-    FILE* pipe = popen(command.c_str(), "w");
-    ASSERT_NE(pipe, nullptr);
-    std::fputs(script.c_str(), pipe);
-    ASSERT_EQ(pclose(pipe), 0) << name;
+    {
+      std::ofstream file(dir / "read.py", std::ios::binary);
+      file << script;
+    }
+    const std::string command = "/usr/bin/python3 '" + ToolPath(dir / "read.py") + "' >'" +
+                                ToolPath(dir / "out.txt") + "'";
+    ASSERT_EQ(RunShell(command), 0) << name;
     std::ifstream out(dir / "out.txt");
     int w = 0, h = 0;
     out >> w >> h;
@@ -136,7 +147,7 @@ TEST_F(ExportTest, SavedFilesDecodeWithPillow) {
     for (auto [x, y] : points) {
       int r = -1, g = -1, b = -1;
       out >> r >> g >> b;
-      EXPECT_EQ(RGB(r, g, b), kept.GetPixel(x, y)) << name << " at " << x << "," << y;
+      EXPECT_EQ(ColorFromRGB(r, g, b), kept.GetPixel(x, y)) << name << " at " << x << "," << y;
     }
   }
 }
@@ -200,7 +211,9 @@ TEST_F(ExportTest, ByteArraysOfKnownLengthAreSizedOnce) {
   }
 }
 
+#ifndef _WIN32
 // A FIFO stands in for a device such as /dev/stdout: the chart streams into it, and it stays.
+// (Windows has no FIFO in its file system; file_sink_win32_test.cpp writes to its NUL device.)
 TEST_F(ExportTest, SaveToFileStreamsIntoADevice) {
   const auto fifo = dir / "out.png";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -212,6 +225,7 @@ TEST_F(ExportTest, SaveToFileStreamsIntoADevice) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_EQ(dir.Entries(), 1u);
 }
+#endif
 
 TEST_F(ExportTest, BMPHandleGivesANewCopyEachTime) {
   const TBitmapHandle a = c.BMPHandle();
@@ -232,6 +246,7 @@ TEST_F(ExportTest, BMPHandleGivesANewCopyEachTime) {
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be written.
 
+#ifndef _WIN32  // the reason is the system's; file_sink_win32_test.cpp checks Windows'
 TEST_F(ExportTest, AMissingFolderNamesThePathAndTheReason) {
   const std::string target = (dir / "no such folder" / "chart.png").string();
   try {
@@ -244,6 +259,7 @@ TEST_F(ExportTest, AMissingFolderNamesThePathAndTheReason) {
   }
   EXPECT_EQ(dir.Entries(), 0u);
 }
+#endif
 
 TEST_F(ExportTest, AFailedEncodingLeavesTheOldFileIntact) {
   const auto target = dir / "chart.gif";

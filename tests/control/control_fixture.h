@@ -43,25 +43,25 @@ inline TBitmap TestPicture(int width, int height, TPixelFormat format) {
   TBitmap b;
   b.SetPixelFormat(format);
   if (format != TPixelFormat::pf24bit) {
-    b.SetPalette({clWhite, RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), clBlack});
+    b.SetPalette({clWhite, ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255), ColorFromRGB(0, 128, 0), clBlack});
   }
   b.SetSize(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       TColor c = clWhite;
-      if (x < width / 4 && y < height / 3) c = RGB(255, 0, 0);
-      if (x >= width - 3) c = RGB(0, 0, 255);
+      if (x < width / 4 && y < height / 3) c = ColorFromRGB(255, 0, 0);
+      if (x >= width - 3) c = ColorFromRGB(0, 0, 255);
       b.SetPixel(x, y, c);
     }
   }
-  b.SetPixel(width / 2, height - 1, RGB(0, 128, 0));
+  b.SetPixel(width / 2, height - 1, ColorFromRGB(0, 128, 0));
   return b;
 }
 
 // Gives the control a kept chart: a real bar chart of the control's default type.
 inline void GiveChart(TestControl& control) {
-  control.AddData("North", 120, RGB(255, 0, 0));
-  control.AddData("South", 80, RGB(0, 0, 255));
+  control.AddData("North", 120, ColorFromRGB(255, 0, 0));
+  control.AddData("South", 80, ColorFromRGB(0, 0, 255));
   control.DrawGraph();
 }
 

@@ -42,11 +42,11 @@ TEST(ControlSettings, RenamedRowsReachTheirEngineSettings) {
   c.SetShowStackedValue(true);
   c.SetLineGraphTextX(-7);
   c.SetLineGraphTextY(12);
-  c.LineGraphTextFont().Color = RGB(1, 2, 3);
+  c.LineGraphTextFont().Color = ColorFromRGB(1, 2, 3);
   EXPECT_TRUE(c.Engine().ShowStackedValues());
   EXPECT_EQ(c.Engine().LineGraphTextXOffset(), -7);
   EXPECT_EQ(c.Engine().LineGraphTextYOffset(), 12);
-  EXPECT_EQ(c.Engine().LineGraphFont()->Color, RGB(1, 2, 3));
+  EXPECT_EQ(c.Engine().LineGraphFont()->Color, ColorFromRGB(1, 2, 3));
 }
 
 TEST(ControlSettings, RNDColorGoesThroughTheEngineSetter) {
@@ -251,13 +251,13 @@ TEST(ControlDrawing, PaintDrawsTheKeptChartAtTheOrigin) {
   TBitmap screen;
   screen.SetSize(40, 30);
   TCanvas canvas(screen);
-  canvas.Brush.SetColor(RGB(9, 9, 9));  // the window's own background
+  canvas.Brush.SetColor(ColorFromRGB(9, 9, 9));  // the window's own background
   canvas.FillRect({0, 0, 40, 30});
   w.host->SetPaintTarget(&canvas);
   w.host->Repaint();
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
-      const TColor want = x < 20 && y < 15 ? c.KeptBitmap().GetPixel(x, y) : RGB(9, 9, 9);
+      const TColor want = x < 20 && y < 15 ? c.KeptBitmap().GetPixel(x, y) : ColorFromRGB(9, 9, 9);
       ASSERT_EQ(screen.GetPixel(x, y), want) << x << "," << y;
     }
   }
@@ -266,14 +266,14 @@ TEST(ControlDrawing, PaintDrawsTheKeptChartAtTheOrigin) {
   c.ClearImage();
   canvas.FillRect({0, 0, 40, 30});
   w.host->Repaint();
-  EXPECT_EQ(screen.GetPixel(0, 0), RGB(9, 9, 9));
+  EXPECT_EQ(screen.GetPixel(0, 0), ColorFromRGB(9, 9, 9));
   EXPECT_FALSE(w.host->Invalid());
 }
 
 TEST(ControlDrawing, DrawingARealChartWhenTheEngineCanDrawOne) {
   TestControl c;
   c.SetGraphType(dgtPie);
-  c.AddData("a", 1, RGB(255, 0, 0));
+  c.AddData("a", 1, ColorFromRGB(255, 0, 0));
   c.SetWidth(320);
   c.SetHeight(200);
   c.DrawGraph();

@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "control/control_fixture.h"
+#include "linux_tools.h"
 #include "platform/Cursor.h"
 
 namespace pv::testing {
@@ -211,20 +214,22 @@ TEST(CursorFile, SeedCorpusLoadsAndIsReadByPillowAlike) {
   EXPECT_GE(files, 7);
 
   // Pillow reads the 24-bit seed's colours the same way (it leaves the mask out).
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) return;
+  if (RunShell("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) return;
   const auto seed = corpus / "bits24_5x3.cur";
   const auto cursor = LoadCursorFile(seed.string());
   ASSERT_TRUE(cursor);
+  const std::filesystem::path listing = std::filesystem::temp_directory_path() / "pv-cursor-pixels.txt";
   const std::string command = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" +
-                              seed.string() +
+                              ToolPath(seed) +
                               "').convert('RGB'); print(*[hex((r << 16) | (g << 8) | b) "
-                              "for r, g, b in im.getdata()])\"";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+                              "for r, g, b in im.getdata()])\" >'" + ToolPath(listing) + "'";
+  ASSERT_EQ(RunShell(command), 0);
   std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-  ASSERT_EQ(pclose(pipe), 0);
+  {
+    std::ifstream in(listing);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(listing);
   std::string ours;
   for (std::uint32_t p : cursor->Images[0].Pixels) {
     char hex[16];

@@ -1,22 +1,45 @@
-// The date-time pattern formatter: the calendar checked day by day against the C library's own
-// (gmtime), the pattern letters, and values outside the calendar.
+// The date-time pattern formatter: the calendar checked day by day against the system's own
+// (gmtime; on Windows, whose C library stops at 1970, the FILETIME calendar), the pattern
+// letters, and values outside the calendar.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ctime>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/DateTimeFormat.h"
 
 namespace pv {
 namespace {
 
-TEST(DateTimeFormat, CalendarAgreesWithGmtime) {
+// The system's calendar date of a whole day number (days since 30 December 1899).
+bool SystemDate(double day, std::tm& tm) {
+#ifdef _WIN32
+  // FILETIME counts 100-nanosecond ticks from 1 January 1601, 109205 days before day 0.
+  const auto ticks = static_cast<unsigned long long>((day + 109205) * 864000000000.0);
+  const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME st{};
+  if (!FileTimeToSystemTime(&ft, &st)) return false;
+  tm.tm_year = st.wYear - 1900;
+  tm.tm_mon = st.wMonth - 1;
+  tm.tm_mday = st.wDay;
+  tm.tm_wday = st.wDayOfWeek;
+  return true;
+#else
+  const std::time_t t = static_cast<std::time_t>((day - 25569) * 86400);
+  return gmtime_r(&t, &tm) != nullptr;
+#endif
+}
+
+TEST(DateTimeFormat, CalendarAgreesWithTheSystems) {
   // Every tenth day from 1901 to 2100, and the weekday with it.
   for (double day = 366; day < 73051; day += 10) {
-    const std::time_t t = static_cast<std::time_t>((day - 25569) * 86400);
     std::tm tm{};
-    ASSERT_NE(gmtime_r(&t, &tm), nullptr);
+    ASSERT_TRUE(SystemDate(day, tm));
     const auto p = DecodeDateTime(day + 0.5);
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->Year, tm.tm_year + 1900) << day;

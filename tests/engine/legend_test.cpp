@@ -76,7 +76,7 @@ TEST_F(Legend, DefaultVerticalGeometry) {
   for (const CanvasOp& name : Ops(log, CanvasOp::kTextOut)) {
     EXPECT_EQ(name.brush, clWhite);
     EXPECT_FALSE(name.brush_clear);
-    EXPECT_EQ(name.align, TA_LEFT | TA_TOP);
+    EXPECT_EQ(name.align, taLeft | taTop);
   }
 }
 

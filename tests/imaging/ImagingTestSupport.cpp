@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
+
+#include "linux_tools.h"
 
 namespace pv::test {
 
@@ -30,12 +33,12 @@ TBitmap TestPicture(TPixelFormat format, int width, int height) {
   switch (format) {
     case TPixelFormat::pf4bit:
       return PalettePicture(format, width, height,
-                            {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), clWhite, clBlack,
-                             RGB(255, 255, 0), RGB(0, 255, 255), RGB(128, 0, 64), RGB(64, 0, 128),
-                             RGB(200, 100, 50), RGB(50, 100, 200), RGB(10, 20, 30)});
+                            {ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255), ColorFromRGB(0, 128, 0), clWhite, clBlack,
+                             ColorFromRGB(255, 255, 0), ColorFromRGB(0, 255, 255), ColorFromRGB(128, 0, 64), ColorFromRGB(64, 0, 128),
+                             ColorFromRGB(200, 100, 50), ColorFromRGB(50, 100, 200), ColorFromRGB(10, 20, 30)});
     case TPixelFormat::pf8bit: {
       std::vector<TColor> palette;
-      for (int i = 0; i < 200; ++i) palette.push_back(RGB(i, 255 - i, (i * 7) % 256));
+      for (int i = 0; i < 200; ++i) palette.push_back(ColorFromRGB(i, 255 - i, (i * 7) % 256));
       return PalettePicture(format, width, height, palette);
     }
     case TPixelFormat::pf24bit:
@@ -45,7 +48,7 @@ TBitmap TestPicture(TPixelFormat format, int width, int height) {
   b.SetSize(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      b.SetPixel(x, y, RGB((x * 5 + y) % 256, (y * 9) % 256, (x * y + 3 * x) % 256));
+      b.SetPixel(x, y, ColorFromRGB((x * 5 + y) % 256, (y * 9) % 256, (x * y + 3 * x) % 256));
     }
   }
   return b;
@@ -60,10 +63,17 @@ std::vector<TColor> PixelsOf(const TBitmap& bitmap) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pv-imaging-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  if (made == nullptr) throw std::runtime_error("cannot make a temporary directory");
-  path_ = made;
+  // create_directory says whether it made the directory, so no two tests ever share one.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate =
+        std::filesystem::temp_directory_path() / ("pv-imaging-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -94,10 +104,11 @@ DecodedImage DecodeWithPillow(const std::vector<std::uint8_t>& bytes, const std:
       "open(sys.argv[2], 'wb').write(b'%d %d %s\\n' % (rgb.size[0], rgb.size[1], "
       "im.mode.encode()) + rgb.tobytes())\n";
   WriteFile(dir.File("decode.py"), std::vector<std::uint8_t>(script.begin(), script.end()));
-  const std::string command =
-      "/usr/bin/python3 " + dir.File("decode.py") + " " + in + " " + out + " 2>" + dir.File("err");
+  const std::string command = "/usr/bin/python3 '" + testing::ToolPath(dir.File("decode.py")) +
+                              "' '" + testing::ToolPath(in) + "' '" + testing::ToolPath(out) +
+                              "' 2>'" + testing::ToolPath(dir.File("err")) + "'";
   DecodedImage image;
-  if (std::system(command.c_str()) != 0) {
+  if (testing::RunShell(command) != 0) {
     const auto err = ReadFile(dir.File("err"));
     ADD_FAILURE() << "Pillow cannot read the " << suffix << " image: "
                   << std::string(err.begin(), err.end());
@@ -113,7 +124,7 @@ DecodedImage DecodeWithPillow(const std::vector<std::uint8_t>& bytes, const std:
   head >> image.width >> image.height >> image.mode;
   const std::size_t start = static_cast<std::size_t>(newline - raw.begin()) + 1;
   for (std::size_t i = start; i + 3 <= raw.size(); i += 3) {
-    image.pixels.push_back(RGB(raw[i], raw[i + 1], raw[i + 2]));
+    image.pixels.push_back(ColorFromRGB(raw[i], raw[i + 1], raw[i + 2]));
   }
   return image;
 }
@@ -124,10 +135,11 @@ std::vector<TColor> DecodeWithImageMagick(const std::vector<std::uint8_t>& bytes
   const std::string in = dir.File("image" + suffix);
   const std::string out = dir.File("pixels.rgb");
   WriteFile(in, bytes);
-  const std::string command =
-      "convert " + in + " -depth 8 rgb:" + out + " 2>" + dir.File("err");
+  const std::string command = "convert '" + testing::ToolPath(in) + "' -depth 8 'rgb:" +
+                              testing::ToolPath(out) + "' 2>'" + testing::ToolPath(dir.File("err")) +
+                              "'";
   std::vector<TColor> pixels;
-  if (std::system(command.c_str()) != 0) {
+  if (testing::RunShell(command) != 0) {
     const auto err = ReadFile(dir.File("err"));
     ADD_FAILURE() << "ImageMagick cannot read the " << suffix << " image: "
                   << std::string(err.begin(), err.end());
@@ -135,7 +147,7 @@ std::vector<TColor> DecodeWithImageMagick(const std::vector<std::uint8_t>& bytes
   }
   const std::vector<std::uint8_t> raw = ReadFile(out);
   for (std::size_t i = 0; i + 3 <= raw.size(); i += 3) {
-    pixels.push_back(RGB(raw[i], raw[i + 1], raw[i + 2]));
+    pixels.push_back(ColorFromRGB(raw[i], raw[i + 1], raw[i + 2]));
   }
   return pixels;
 }

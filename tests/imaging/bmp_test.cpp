@@ -57,7 +57,7 @@ TEST(BmpWriter, Headers) {
     for (std::uint32_t i = 0; i < c.colours; ++i) {
       const std::size_t at = 54 + 4 * i;
       const TColor expected = i < c.bitmap.Palette().size() ? c.bitmap.Palette()[i] : 0;
-      EXPECT_EQ(RGB(f[at + 2], f[at + 1], f[at]), expected) << "entry " << i;
+      EXPECT_EQ(ColorFromRGB(f[at + 2], f[at + 1], f[at]), expected) << "entry " << i;
       EXPECT_EQ(f[at + 3], 0);
     }
     // The first row in the file is the bottom row, followed by zero padding.

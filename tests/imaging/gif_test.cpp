@@ -61,7 +61,7 @@ GifDecoded DecodeWithGiflib(const Bytes& bytes) {
     d.tableSize = gif->SColorMap->ColorCount;
     for (int i = 0; i < d.tableSize; ++i) {
       const GifColorType& c = gif->SColorMap->Colors[i];
-      d.table.push_back(RGB(c.Red, c.Green, c.Blue));
+      d.table.push_back(ColorFromRGB(c.Red, c.Green, c.Blue));
     }
     const SavedImage& frame = gif->SavedImages[0];
     const std::size_t n = static_cast<std::size_t>(frame.ImageDesc.Width) * frame.ImageDesc.Height;
@@ -88,7 +88,7 @@ Bytes Gif(const TBitmap& b, GifOptions options = {}) {
 
 TBitmap Noise(TPixelFormat format, int w, int h, int colours, unsigned seed) {
   std::vector<TColor> palette;
-  for (int i = 0; i < colours; ++i) palette.push_back(RGB(i, 255 - i, i / 2));
+  for (int i = 0; i < colours; ++i) palette.push_back(ColorFromRGB(i, 255 - i, i / 2));
   TBitmap b = test::PalettePicture(format, w, h, palette);
   std::mt19937 random(seed);
   for (int y = 0; y < h; ++y) {
@@ -149,21 +149,21 @@ TEST(GifWriter, ColourTableHoldsOnlyTheUsedColours) {
     std::vector<TColor> leading;  // the table's first entries
   };
   TBitmap three = test::PalettePicture(TPixelFormat::pf8bit, 10, 10,
-                                       {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3)});
-  std::vector<TColor> wide(256, RGB(9, 9, 9));
-  wide[0] = RGB(1, 1, 1);
-  wide[1] = RGB(2, 2, 2);
-  wide[2] = RGB(3, 3, 3);
+                                       {ColorFromRGB(1, 1, 1), ColorFromRGB(2, 2, 2), ColorFromRGB(3, 3, 3)});
+  std::vector<TColor> wide(256, ColorFromRGB(9, 9, 9));
+  wide[0] = ColorFromRGB(1, 1, 1);
+  wide[1] = ColorFromRGB(2, 2, 2);
+  wide[2] = ColorFromRGB(3, 3, 3);
   three.SetPalette(wide);  // 256 entries, 3 in use
   TBitmap merged = test::PalettePicture(TPixelFormat::pf4bit, 10, 10,
-                                        {RGB(5, 5, 5), RGB(6, 6, 6), RGB(5, 5, 5), RGB(7, 7, 7)});
-  TBitmap one = test::PalettePicture(TPixelFormat::pf8bit, 4, 4, {RGB(1, 2, 3)});
+                                        {ColorFromRGB(5, 5, 5), ColorFromRGB(6, 6, 6), ColorFromRGB(5, 5, 5), ColorFromRGB(7, 7, 7)});
+  TBitmap one = test::PalettePicture(TPixelFormat::pf8bit, 4, 4, {ColorFromRGB(1, 2, 3)});
   const Case cases[] = {
-      {"3 of 256 entries", three, 4, 2, {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3)}},
-      {"equal entries merged", merged, 4, 2, {RGB(5, 5, 5), RGB(6, 6, 6), RGB(7, 7, 7)}},
-      {"one colour", one, 2, 2, {RGB(1, 2, 3)}},
-      {"12 colours", TestPicture(TPixelFormat::pf4bit, 40, 40), 16, 4, {RGB(255, 0, 0), RGB(0, 0, 255)}},
-      {"200 colours", TestPicture(TPixelFormat::pf8bit, 40, 40), 256, 8, {RGB(0, 255, 0)}},
+      {"3 of 256 entries", three, 4, 2, {ColorFromRGB(1, 1, 1), ColorFromRGB(2, 2, 2), ColorFromRGB(3, 3, 3)}},
+      {"equal entries merged", merged, 4, 2, {ColorFromRGB(5, 5, 5), ColorFromRGB(6, 6, 6), ColorFromRGB(7, 7, 7)}},
+      {"one colour", one, 2, 2, {ColorFromRGB(1, 2, 3)}},
+      {"12 colours", TestPicture(TPixelFormat::pf4bit, 40, 40), 16, 4, {ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255)}},
+      {"200 colours", TestPicture(TPixelFormat::pf8bit, 40, 40), 256, 8, {ColorFromRGB(0, 255, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,10 +190,10 @@ TEST(GifWriter, TransparentColour) {
   };
   const Case cases[] = {
       {"palette, colour present", TestPicture(TPixelFormat::pf4bit, 30, 20), clWhite, true},
-      {"palette, colour absent", TestPicture(TPixelFormat::pf4bit, 30, 20), RGB(1, 2, 3), false},
-      {"24-bit exact, present", As24Bit(TestPicture(TPixelFormat::pf8bit, 30, 20)), RGB(5, 250, 35), true},
-      {"24-bit reduced, present", TestPicture(TPixelFormat::pf24bit, 90, 60), RGB(6, 9, 4), true},
-      {"24-bit reduced, absent", TestPicture(TPixelFormat::pf24bit, 90, 60), RGB(1, 1, 1), false},
+      {"palette, colour absent", TestPicture(TPixelFormat::pf4bit, 30, 20), ColorFromRGB(1, 2, 3), false},
+      {"24-bit exact, present", As24Bit(TestPicture(TPixelFormat::pf8bit, 30, 20)), ColorFromRGB(5, 250, 35), true},
+      {"24-bit reduced, present", TestPicture(TPixelFormat::pf24bit, 90, 60), ColorFromRGB(6, 9, 4), true},
+      {"24-bit reduced, absent", TestPicture(TPixelFormat::pf24bit, 90, 60), ColorFromRGB(1, 1, 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,14 +225,14 @@ TEST(GifWriter, MoreThan256ColoursAreReducedToAClosePalette) {
   EXPECT_LE(std::set<TColor>(d.pixels.begin(), d.pixels.end()).size(), 256u);
   double error = 0;
   for (std::size_t i = 0; i < original.size(); ++i) {
-    error += std::abs(GetRValue(original[i]) - GetRValue(d.pixels[i])) +
-             std::abs(GetGValue(original[i]) - GetGValue(d.pixels[i])) +
-             std::abs(GetBValue(original[i]) - GetBValue(d.pixels[i]));
+    error += std::abs(RedOf(original[i]) - RedOf(d.pixels[i])) +
+             std::abs(GreenOf(original[i]) - GreenOf(d.pixels[i])) +
+             std::abs(BlueOf(original[i]) - BlueOf(d.pixels[i]));
   }
   EXPECT_LT(error / (3.0 * static_cast<double>(original.size())), 12.0) << "mean error per channel";
   // The quadrant colours stay where they were: no flip, no red/blue swap.
   const TColor corner = d.pixels[199];
-  EXPECT_GT(GetRValue(corner), GetBValue(corner) - 40);
+  EXPECT_GT(RedOf(corner), BlueOf(corner) - 40);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ bool DecodeInto(const Bytes* bytes, jpeg_decompress_struct* cinfo, DecodeError* 
     JSAMPROW rows[1] = {row->data()};
     jpeg_read_scanlines(cinfo, rows, 1);
     for (std::size_t x = 0; x < cinfo->output_width; ++x) {
-      out->pixels.push_back(RGB((*row)[3 * x], (*row)[3 * x + 1], (*row)[3 * x + 2]));
+      out->pixels.push_back(ColorFromRGB((*row)[3 * x], (*row)[3 * x + 1], (*row)[3 * x + 2]));
     }
   }
   jpeg_finish_decompress(cinfo);
@@ -79,7 +79,7 @@ Bytes Jpeg(const TBitmap& b, int quality) {
 // Flat quadrants of red, blue, green and white: a flip or a red/blue swap moves them.
 TBitmap Quadrants(TPixelFormat format) {
   TBitmap b = test::PalettePicture(format, 64, 48,
-                                   {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0), clWhite});
+                                   {ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255), ColorFromRGB(0, 160, 0), clWhite});
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 64; ++x) b.SetPixel(x, y, b.Palette()[(x >= 32 ? 1 : 0) + (y >= 24 ? 2 : 0)]);
   }
@@ -90,8 +90,8 @@ TBitmap Quadrants(TPixelFormat format) {
 double MeanError(const std::vector<TColor>& a, const std::vector<TColor>& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    sum += std::abs(GetRValue(a[i]) - GetRValue(b[i])) + std::abs(GetGValue(a[i]) - GetGValue(b[i])) +
-           std::abs(GetBValue(a[i]) - GetBValue(b[i]));
+    sum += std::abs(RedOf(a[i]) - RedOf(b[i])) + std::abs(GreenOf(a[i]) - GreenOf(b[i])) +
+           std::abs(BlueOf(a[i]) - BlueOf(b[i]));
   }
   return sum / (3.0 * static_cast<double>(a.size()));
 }
@@ -110,9 +110,9 @@ TEST(JpegWriter, LibjpegReadsBackAClosePicture) {
     for (const auto& [x, y] : {std::pair{8, 8}, std::pair{56, 8}, std::pair{8, 40}, std::pair{56, 40}}) {
       const TColor got = d.pixels[static_cast<std::size_t>(y * 64 + x)];
       const TColor want = b.GetPixel(x, y);
-      EXPECT_NEAR(GetRValue(got), GetRValue(want), 8) << x << "," << y;
-      EXPECT_NEAR(GetGValue(got), GetGValue(want), 8) << x << "," << y;
-      EXPECT_NEAR(GetBValue(got), GetBValue(want), 8) << x << "," << y;
+      EXPECT_NEAR(RedOf(got), RedOf(want), 8) << x << "," << y;
+      EXPECT_NEAR(GreenOf(got), GreenOf(want), 8) << x << "," << y;
+      EXPECT_NEAR(BlueOf(got), BlueOf(want), 8) << x << "," << y;
     }
   }
 }

@@ -101,7 +101,7 @@ TEST(PcxWriter, HeaderOfEachLayout) {
     // The header palette: 16 colours for the 4-bit layout, zeros otherwise.
     for (std::size_t i = 0; i < 16; ++i) {
       const TColor expected = c.planes == 4 && i < c.bitmap.Palette().size() ? c.bitmap.Palette()[i] : 0;
-      EXPECT_EQ(RGB(f[16 + 3 * i], f[17 + 3 * i], f[18 + 3 * i]), expected) << "entry " << i;
+      EXPECT_EQ(ColorFromRGB(f[16 + 3 * i], f[17 + 3 * i], f[18 + 3 * i]), expected) << "entry " << i;
     }
     // The image data decode to exactly rows x planes x BytesPerLine bytes, then (8-bit) the
     // palette follows.
@@ -119,7 +119,7 @@ TEST(PcxWriter, TwoHundredFiftySixColourFilesEndWithMarkerAndPalette) {
   for (std::size_t i = 0; i < 256; ++i) {
     const std::size_t at = f.size() - 768 + 3 * i;
     const TColor expected = i < bitmap.Palette().size() ? bitmap.Palette()[i] : 0;
-    EXPECT_EQ(RGB(f[at], f[at + 1], f[at + 2]), expected) << "entry " << i;
+    EXPECT_EQ(ColorFromRGB(f[at], f[at + 1], f[at + 2]), expected) << "entry " << i;
   }
   // Nothing between the image data and the marker.
   Bytes encoded;
@@ -146,14 +146,14 @@ TEST(PcxWriter, PaddingPixels) {
 
   // 8-bit: the padding pixel is the entry nearest to black.
   TBitmap eight = test::PalettePicture(TPixelFormat::pf8bit, 3, 1,
-                                       {clWhite, RGB(200, 0, 0), RGB(10, 10, 10), RGB(0, 0, 255)});
+                                       {clWhite, ColorFromRGB(200, 0, 0), ColorFromRGB(10, 10, 10), ColorFromRGB(0, 0, 255)});
   data = Unpack(Pcx(eight), 128, 4);
   EXPECT_EQ(data, (Bytes{0, 1, 2, 2}));
 
   // 24-bit: black padding in each colour plane.
   TBitmap rgb;
   rgb.SetSize(1, 1);
-  rgb.SetPixel(0, 0, RGB(1, 2, 3));
+  rgb.SetPixel(0, 0, ColorFromRGB(1, 2, 3));
   data = Unpack(Pcx(rgb), 128, 6);
   EXPECT_EQ(data, (Bytes{1, 0, 2, 0, 3, 0}));
 }

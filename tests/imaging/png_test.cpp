@@ -89,7 +89,7 @@ struct LibpngImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
-  TColor ColourAt(std::size_t i) const { return RGB(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]); }
+  TColor ColourAt(std::size_t i) const { return ColorFromRGB(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]); }
   int AlphaAt(std::size_t i) const { return rgba[4 * i + 3]; }
 };
 
@@ -114,7 +114,7 @@ LibpngImage DecodeWithLibpng(const std::vector<std::uint8_t>& bytes) {
 TBitmap GreyRamp(TPixelFormat format, int width, int height) {
   const int n = format == TPixelFormat::pf4bit ? 16 : 256;
   std::vector<TColor> palette;
-  for (int i = 0; i < n; ++i) palette.push_back(RGB(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1)));
+  for (int i = 0; i < n; ++i) palette.push_back(ColorFromRGB(i * 255 / (n - 1), i * 255 / (n - 1), i * 255 / (n - 1)));
   return test::PalettePicture(format, width, height, palette);
 }
 
@@ -175,10 +175,10 @@ TEST(PngWriter, PaethFilterOfKnownRows) {
   // Two rows of two pixels: the filtered bytes worked out by hand from the Paeth rule.
   TBitmap b;
   b.SetSize(2, 2);
-  b.SetPixel(0, 0, RGB(10, 20, 30));
-  b.SetPixel(1, 0, RGB(15, 18, 200));
-  b.SetPixel(0, 1, RGB(12, 25, 31));
-  b.SetPixel(1, 1, RGB(14, 17, 100));
+  b.SetPixel(0, 0, ColorFromRGB(10, 20, 30));
+  b.SetPixel(1, 0, ColorFromRGB(15, 18, 200));
+  b.SetPixel(0, 1, ColorFromRGB(12, 25, 31));
+  b.SetPixel(1, 1, ColorFromRGB(14, 17, 100));
   const auto rows = Inflate(IdatBytes(ChunksOf(Png(b))), 14);
   // Row 0: first pixel as is (b = 0), second minus the pixel left of it (a wins when b = c = 0).
   // Row 1: first pixel minus the one above; second: a = (12,25,31), b = (15,18,200),
@@ -197,7 +197,7 @@ TEST(PngWriter, PaletteImagesWriteTheWholeColourTable) {
   };
   for (const Case c : {Case{TPixelFormat::pf4bit, 12, 48, 4}, Case{TPixelFormat::pf8bit, 17, 768, 8}}) {
     std::vector<TColor> palette;
-    for (int i = 0; i < c.colours; ++i) palette.push_back(RGB(i * 13, 255 - i, i * 3 + 1));
+    for (int i = 0; i < c.colours; ++i) palette.push_back(ColorFromRGB(i * 13, 255 - i, i * 3 + 1));
     const TBitmap bitmap = test::PalettePicture(c.format, 401, 300, palette);
     const auto chunks = ChunksOf(Png(bitmap));
     EXPECT_EQ(TypesOf(chunks), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
@@ -206,7 +206,7 @@ TEST(PngWriter, PaletteImagesWriteTheWholeColourTable) {
     const Chunk& plte = chunks[1];
     ASSERT_EQ(plte.data.size(), c.plteBytes);
     for (int i = 0; i < c.colours; ++i) {
-      EXPECT_EQ(RGB(plte.data[3 * i], plte.data[3 * i + 1], plte.data[3 * i + 2]), palette[i]);
+      EXPECT_EQ(ColorFromRGB(plte.data[3 * i], plte.data[3 * i + 1], plte.data[3 * i + 2]), palette[i]);
     }
     for (std::size_t i = 3 * c.colours; i < plte.data.size(); ++i) EXPECT_EQ(plte.data[i], 0);
     // Unfiltered rows of the stored bytes.
@@ -236,7 +236,7 @@ TEST(PngWriter, GreyRampIsWrittenAsGreySamples) {
 TEST(PngWriter, GreyRampTest) {
   TBitmap nearly = GreyRamp(TPixelFormat::pf8bit, 2, 2);
   std::vector<TColor> palette = nearly.Palette();
-  palette[200] = RGB(200, 200, 201);
+  palette[200] = ColorFromRGB(200, 200, 201);
   nearly.SetPalette(palette);
   TBitmap shortRamp = GreyRamp(TPixelFormat::pf4bit, 2, 2);
   palette = shortRamp.Palette();
@@ -269,14 +269,14 @@ TEST(PngWriter, TransparencyChunks) {
   duplicate.SetPalette(colours);
   const Case cases[] = {
       {"24-bit white", TestPicture(TPixelFormat::pf24bit, 5, 5), clWhite, {0, 255, 0, 255, 0, 255}},
-      {"24-bit colour", TestPicture(TPixelFormat::pf24bit, 5, 5), RGB(1, 2, 3), {0, 1, 0, 2, 0, 3}},
+      {"24-bit colour", TestPicture(TPixelFormat::pf24bit, 5, 5), ColorFromRGB(1, 2, 3), {0, 1, 0, 2, 0, 3}},
       {"palette white", palette4, clWhite, {255, 255, 255, 0}},
-      {"palette first entry", palette4, RGB(255, 0, 0), {0}},
+      {"palette first entry", palette4, ColorFromRGB(255, 0, 0), {0}},
       {"palette first of two", duplicate, clWhite, {255, 255, 255, 0}},
-      {"palette without the colour", palette4, RGB(1, 2, 3), {}},
-      {"grey level", GreyRamp(TPixelFormat::pf8bit, 5, 5), RGB(7, 7, 7), {0, 7}},
-      {"grey ramp, colour not grey", GreyRamp(TPixelFormat::pf8bit, 5, 5), RGB(7, 7, 8), {}},
-      {"4-bit grey", GreyRamp(TPixelFormat::pf4bit, 5, 5), RGB(17, 17, 17), {}},
+      {"palette without the colour", palette4, ColorFromRGB(1, 2, 3), {}},
+      {"grey level", GreyRamp(TPixelFormat::pf8bit, 5, 5), ColorFromRGB(7, 7, 7), {0, 7}},
+      {"grey ramp, colour not grey", GreyRamp(TPixelFormat::pf8bit, 5, 5), ColorFromRGB(7, 7, 8), {}},
+      {"4-bit grey", GreyRamp(TPixelFormat::pf4bit, 5, 5), ColorFromRGB(17, 17, 17), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,15 +310,15 @@ TEST(PngWriter, LibpngSeesTheTransparentPixels) {
 TEST(PngImage, TransparencyFollowsTheAssignedBitmap) {
   TpvPNGImage png;
   png.Assign(TestPicture(TPixelFormat::pf24bit, 3, 3));
-  png.SetTransparency(RGB(9, 8, 7), true);
+  png.SetTransparency(ColorFromRGB(9, 8, 7), true);
   EXPECT_EQ(png.Alpha().FTransparencyType, TTransparencyType::ttSingleRGB);
-  EXPECT_EQ(png.Alpha().FSingleTransColour, RGB(9, 8, 7));
-  png.SetTransparency(RGB(9, 8, 7), false);
+  EXPECT_EQ(png.Alpha().FSingleTransColour, ColorFromRGB(9, 8, 7));
+  png.SetTransparency(ColorFromRGB(9, 8, 7), false);
   EXPECT_EQ(png.Alpha().FTransparencyType, TTransparencyType::ttNone);
-  png.SetTransparency(RGB(9, 8, 7), true);
+  png.SetTransparency(ColorFromRGB(9, 8, 7), true);
   png.Assign(TestPicture(TPixelFormat::pf4bit, 3, 3));  // forgets it
   EXPECT_EQ(png.Alpha().FTransparencyType, TTransparencyType::ttNone);
-  png.SetTransparency(RGB(0, 0, 255), true);
+  png.SetTransparency(ColorFromRGB(0, 0, 255), true);
   EXPECT_EQ(png.Alpha().FTransparencyType, TTransparencyType::ttGIF);
   EXPECT_EQ(png.Alpha().FTransparentIndex, 1);
   EXPECT_EQ(png.Bitmap().Palette().size(), 16u);  // a 4-bit copy carries 16 entries

@@ -9,37 +9,37 @@ namespace {
 TBitmap PaletteBitmap(TPixelFormat format, int w, int h) {
   TBitmap b;
   b.SetPixelFormat(format);
-  b.SetPalette({clWhite, clBlack, RGB(255, 0, 0), RGB(0, 0, 255)});
+  b.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255)});
   b.SetSize(w, h);
   return b;
 }
 
 TEST(Bitmap, FourBitRowsPutTheLeftPixelInTheHighNibble) {
   TBitmap b = PaletteBitmap(TPixelFormat::pf4bit, 3, 1);
-  b.SetPixel(0, 0, RGB(255, 0, 0));
-  b.SetPixel(1, 0, RGB(0, 0, 255));
+  b.SetPixel(0, 0, ColorFromRGB(255, 0, 0));
+  b.SetPixel(1, 0, ColorFromRGB(0, 0, 255));
   b.SetPixel(2, 0, clBlack);
   EXPECT_EQ(b.Stride(), 2u);
   EXPECT_EQ(b.ScanLine(0)[0], 0x23);
   EXPECT_EQ(b.ScanLine(0)[1], 0x10);
-  EXPECT_EQ(b.GetPixel(1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(b.GetPixel(1, 0), ColorFromRGB(0, 0, 255));
 }
 
 TEST(Bitmap, TwentyFourBitRowsAreBlueGreenRed) {
   TBitmap b;
   b.SetSize(2, 1);
-  b.SetPixel(1, 0, RGB(1, 2, 3));
+  b.SetPixel(1, 0, ColorFromRGB(1, 2, 3));
   const std::uint8_t* row = b.ScanLine(0);
   EXPECT_EQ(row[3], 3);
   EXPECT_EQ(row[4], 2);
   EXPECT_EQ(row[5], 1);
-  EXPECT_EQ(b.GetPixel(1, 0), RGB(1, 2, 3));
+  EXPECT_EQ(b.GetPixel(1, 0), ColorFromRGB(1, 2, 3));
 }
 
 TEST(Bitmap, PaletteWritesTakeTheExactOrNearestEntry) {
   TBitmap b = PaletteBitmap(TPixelFormat::pf8bit, 2, 2);
-  b.SetPixel(0, 0, RGB(250, 10, 10));
-  EXPECT_EQ(b.GetPixel(0, 0), RGB(255, 0, 0));
+  b.SetPixel(0, 0, ColorFromRGB(250, 10, 10));
+  EXPECT_EQ(b.GetPixel(0, 0), ColorFromRGB(255, 0, 0));
   EXPECT_EQ(b.ScanLine(0)[0], 2);
 }
 
@@ -56,9 +56,9 @@ TEST(Bitmap, SpansFillExactlyTheirColumns) {
   for (auto format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
     TBitmap b = PaletteBitmap(format, 9, 1);
     const TColor background = b.GetPixel(0, 0);
-    b.FillSpan(0, 1, 6, b.MapColor(RGB(255, 0, 0)));
+    b.FillSpan(0, 1, 6, b.MapColor(ColorFromRGB(255, 0, 0)));
     for (int x = 0; x < 9; ++x) {
-      EXPECT_EQ(b.GetPixel(x, 0), x >= 1 && x < 6 ? RGB(255, 0, 0) : background)
+      EXPECT_EQ(b.GetPixel(x, 0), x >= 1 && x < 6 ? ColorFromRGB(255, 0, 0) : background)
           << "x=" << x << " bits=" << BitsPerPixel(format);
     }
   }
@@ -66,22 +66,22 @@ TEST(Bitmap, SpansFillExactlyTheirColumns) {
 
 TEST(Bitmap, AssignCopiesEverything) {
   TBitmap a = PaletteBitmap(TPixelFormat::pf8bit, 3, 2);
-  a.SetPixel(2, 1, RGB(0, 0, 255));
+  a.SetPixel(2, 1, ColorFromRGB(0, 0, 255));
   TBitmap b;
   b.Assign(a);
   EXPECT_EQ(b.Width(), 3);
   EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf8bit);
   EXPECT_EQ(b.Palette(), a.Palette());
-  EXPECT_EQ(b.GetPixel(2, 1), RGB(0, 0, 255));
+  EXPECT_EQ(b.GetPixel(2, 1), ColorFromRGB(0, 0, 255));
 }
 
 TEST(Bitmap, TooLargeRaisesAndKeepsTheOldPixels) {
   TBitmap b;
   b.SetSize(4, 4);
-  b.SetPixel(1, 1, RGB(9, 9, 9));
+  b.SetPixel(1, 1, ColorFromRGB(9, 9, 9));
   EXPECT_THROW(b.SetSize(65535, 65535), EOutOfResources);
   EXPECT_EQ(b.Width(), 4);
-  EXPECT_EQ(b.GetPixel(1, 1), RGB(9, 9, 9));
+  EXPECT_EQ(b.GetPixel(1, 1), ColorFromRGB(9, 9, 9));
 }
 
 TEST(Bitmap, ZeroSizeIsEmpty) {

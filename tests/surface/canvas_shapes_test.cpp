@@ -22,9 +22,9 @@
 namespace pv {
 namespace {
 
-constexpr TColor kRed = RGB(255, 0, 0);
-constexpr TColor kBlue = RGB(0, 0, 255);
-constexpr TColor kGreen = RGB(0, 255, 0);
+constexpr TColor kRed = ColorFromRGB(255, 0, 0);
+constexpr TColor kBlue = ColorFromRGB(0, 0, 255);
+constexpr TColor kGreen = ColorFromRGB(0, 255, 0);
 
 constexpr std::array kFormats{TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit};
 
@@ -722,7 +722,7 @@ TEST(CanvasFormats, EveryFormatDrawsTheSamePicture) {
 TEST(CanvasFormats, PaletteBitmapsTakeTheNearestEntry) {
   for (auto format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit}) {
     Surface s(4, 3, format);
-    s.canvas.Brush.SetColor(RGB(250, 20, 10));
+    s.canvas.Brush.SetColor(ColorFromRGB(250, 20, 10));
     s.canvas.FillRect({0, 0, 2, 3});
     EXPECT_EQ(s.bmp.GetPixel(1, 2), kRed) << FormatName(format);
   }
@@ -827,9 +827,9 @@ TEST(CanvasDraw, CopiesUnscaledAndClipped) {
 TEST(CanvasDraw, MapsColoursIntoADifferentPalette) {
   TBitmap src;
   src.SetPixelFormat(TPixelFormat::pf8bit);
-  src.SetPalette({RGB(10, 0, 250), RGB(240, 240, 240)});
+  src.SetPalette({ColorFromRGB(10, 0, 250), ColorFromRGB(240, 240, 240)});
   src.SetSize(2, 1);
-  src.SetPixel(1, 0, RGB(240, 240, 240));
+  src.SetPixel(1, 0, ColorFromRGB(240, 240, 240));
   Surface s(2, 1, TPixelFormat::pf4bit);
   s.canvas.Draw(0, 0, src);
   EXPECT_EQ(Row0(s.bmp), "+.");

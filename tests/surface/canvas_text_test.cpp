@@ -15,13 +15,15 @@
 
 #include "platform/GlyphSource.h"
 #include "surface/Canvas.h"
+#include "surface/gdi_reference.h"
 
 namespace pv {
 namespace {
 
-constexpr TColor kBackground = RGB(0, 128, 0);
-constexpr TColor kBrush = RGB(255, 255, 0);
-constexpr TColor kInk = RGB(0, 0, 255);
+
+constexpr TColor kBackground = ColorFromRGB(0, 128, 0);
+constexpr TColor kBrush = ColorFromRGB(255, 255, 0);
+constexpr TColor kInk = ColorFromRGB(0, 0, 255);
 
 // A 24-bit bitmap filled with the background, and a canvas with distinct brush and ink.
 struct TextFixture {
@@ -126,17 +128,39 @@ TEST(CanvasTextTest, EightPointArialHasTheWindowsMetrics) {
   canvas.Font.SetSize(8);
   ASSERT_EQ(canvas.Font.Height, -11);
   const TTextMetric tm = canvas.GetTextMetrics();
+#ifdef _WIN32
+  const TTextMetric gdi = GdiMetrics(-11);
+  EXPECT_EQ(tm.tmAscent, gdi.tmAscent);
+  EXPECT_EQ(tm.tmDescent, gdi.tmDescent);
+  EXPECT_EQ(tm.tmHeight, gdi.tmHeight);
+  EXPECT_EQ(canvas.TextHeight("Wg"), gdi.tmHeight);
+  EXPECT_EQ(canvas.TextExtent("").cy, gdi.tmHeight);
+#else
   EXPECT_EQ(tm.tmAscent, 10);
   EXPECT_EQ(tm.tmDescent, 3);
   EXPECT_EQ(tm.tmHeight, 13);
   EXPECT_EQ(canvas.TextHeight("Wg"), 13);
   EXPECT_EQ(canvas.TextExtent("").cy, 13);
+#endif
 }
 
 TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
   TBitmap bmp;
   TCanvas canvas(bmp);
   canvas.Font.Height = 13;  // the cell of 8-point Arial
+#ifdef _WIN32
+  // Wine's GDI gives a cell a pixel taller than asked for some heights; ours is GDI's.
+  for (int h : {5, 13, 16, 24, 40}) {
+    canvas.Font.Height = h;
+    const TTextMetric tm = canvas.GetTextMetrics();
+    const TTextMetric gdi = GdiMetrics(h);
+    EXPECT_EQ(tm.tmHeight, gdi.tmHeight) << h;
+    EXPECT_EQ(tm.tmAscent, gdi.tmAscent) << h;
+    EXPECT_GE(tm.tmHeight, h - 2) << h;
+    EXPECT_LE(tm.tmHeight, h + 1) << h;
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  }
+#else
   EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
   EXPECT_EQ(canvas.GetTextMetrics().tmAscent, 10);
   for (int h : {5, 16, 24, 40}) {
@@ -146,6 +170,7 @@ TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
     EXPECT_GE(tm.tmHeight, h - 2) << h;
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   }
+#endif
 }
 
 TEST(CanvasTextTest, BoldAndItalicChangeTheFace) {
@@ -170,7 +195,13 @@ TEST(CanvasTextTest, WidthIsTheSumOfHintedAdvances) {
   for (char32_t cp : decoded) sum += font->Advance(cp);
   EXPECT_GT(sum, 0);
   EXPECT_EQ(canvas.TextWidth(text), sum);
-  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, 13}));
+  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, canvas.GetTextMetrics().tmHeight}));
+#ifdef _WIN32
+  // The platform lays the same text out just as wide.
+  EXPECT_EQ(sum, GdiTextWidth(decoded, -11));
+#else
+  EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
+#endif
   EXPECT_EQ(canvas.TextWidth(""), 0);
   // Each glyph takes whole pixels, so widths add up exactly.
   EXPECT_EQ(canvas.TextWidth("Sales"), canvas.TextWidth("Sa") + canvas.TextWidth("les"));
@@ -233,10 +264,10 @@ TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
     const char* name;
   };
   const Case cases[] = {
-      {TA_LEFT | TA_TOP, "left top"},         {TA_RIGHT | TA_BOTTOM, "right bottom"},
-      {TA_CENTER | TA_TOP, "center top"},     {TA_LEFT | TA_BASELINE, "left baseline"},
-      {TA_RIGHT | TA_TOP, "right top"},       {TA_CENTER | TA_BOTTOM, "center bottom"},
-      {TA_CENTER | TA_BASELINE, "center baseline"},
+      {taLeft | taTop, "left top"},         {taRight | taBottom, "right bottom"},
+      {taCenter | taTop, "center top"},     {taLeft | taBaseline, "left baseline"},
+      {taRight | taTop, "right top"},       {taCenter | taBottom, "center bottom"},
+      {taCenter | taBaseline, "center baseline"},
   };
   const int x = 80, y = 60;
   for (const Case& c : cases) {
@@ -247,15 +278,15 @@ TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
     f.canvas.SetTextAlign(c.align);
     f.canvas.TextOut(x, y, "Hog 17");
     int left = x;
-    if ((c.align & TA_CENTER) == TA_CENTER) {
+    if ((c.align & taCenter) == taCenter) {
       left = x - ext.cx / 2;
-    } else if (c.align & TA_RIGHT) {
+    } else if (c.align & taRight) {
       left = x - ext.cx;
     }
     int top = y;
-    if ((c.align & TA_BASELINE) == TA_BASELINE) {
+    if ((c.align & taBaseline) == taBaseline) {
       top = y - ascent;
-    } else if (c.align & TA_BOTTOM) {
+    } else if (c.align & taBottom) {
       top = y - ext.cy;
     }
     // The opaque cell covers exactly [left, left+cx) x [top, top+cy) and the ink stays in it.
@@ -268,7 +299,7 @@ TEST(CanvasTextTest, AlignmentPlacesTheCellAtTheAnchor) {
 TEST(CanvasTextTest, BaselineAlignmentSetsLettersOnTheAnchorRow) {
   TextFixture f;
   f.canvas.Brush.SetStyle(TBrushStyle::bsClear);
-  f.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+  f.canvas.SetTextAlign(taLeft | taBaseline);
   f.canvas.TextOut(20, 50, "HE");
   const TRect ink = f.Box(kInk);
   EXPECT_EQ(ink.Bottom, 50);                  // capitals stand on the baseline
@@ -307,11 +338,11 @@ TEST(CanvasTextTest, TextIsAliasedToExactColours) {
 TEST(CanvasTextTest, PaletteBitmapTakesOnlyPaletteEntries) {
   TBitmap bmp;
   bmp.SetPixelFormat(TPixelFormat::pf4bit);
-  bmp.SetPalette({clWhite, clBlack, RGB(255, 0, 0), RGB(0, 0, 255)});
+  bmp.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0), ColorFromRGB(0, 0, 255)});
   bmp.SetSize(80, 30);
   TCanvas canvas(bmp);
-  canvas.Brush.SetColor(RGB(250, 5, 5));  // nearest entry: red
-  canvas.Font.Color = RGB(0, 0, 240);     // nearest entry: blue
+  canvas.Brush.SetColor(ColorFromRGB(250, 5, 5));  // nearest entry: red
+  canvas.Font.Color = ColorFromRGB(0, 0, 240);     // nearest entry: blue
   canvas.TextOut(2, 2, "Palette 4");
   std::set<int> indices;
   for (int y = 0; y < bmp.Height(); ++y) {
@@ -324,14 +355,14 @@ TEST(CanvasTextTest, PaletteBitmapTakesOnlyPaletteEntries) {
 TEST(CanvasTextTest, UnderlineAndStrikeOutSpanTheCell) {
   TextFixture plain;
   plain.canvas.Brush.SetStyle(TBrushStyle::bsClear);
-  plain.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+  plain.canvas.SetTextAlign(taLeft | taBaseline);
   plain.canvas.TextOut(10, 40, "a b");
   const int cx = plain.canvas.TextWidth("a b");
   for (std::uint8_t style : {fsUnderline, fsStrikeOut}) {
     SCOPED_TRACE(style == fsUnderline ? "underline" : "strike-out");
     TextFixture decorated;
     decorated.canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    decorated.canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
+    decorated.canvas.SetTextAlign(taLeft | taBaseline);
     decorated.canvas.Font.Style = style;
     decorated.canvas.TextOut(10, 40, "a b");
     // Rows that gained ink are inked across the whole cell width (the space included).
@@ -371,7 +402,7 @@ TEST(CanvasTextTest, QuarterTurnsAreThePlainTextTurnedPixelForPixel) {
       {-900, [](int u, int v) { return TPoint{-v - 1, u}; }},
   };
   const int x = 80, y = 60;
-  for (unsigned align : {TA_LEFT | TA_TOP, TA_RIGHT | TA_BASELINE}) {
+  for (unsigned align : {taLeft | taTop, taRight | taBaseline}) {
     TextFixture plain;
     plain.canvas.Font.Style = fsUnderline;
     plain.canvas.SetTextAlign(align);
@@ -449,7 +480,7 @@ TEST(CanvasTextTest, CalcRectMeasuresEveryLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TRect r{5, 7, 5, 7};
-    EXPECT_EQ(canvas.DrawTextEx(c.text, r, DT_CALCRECT), c.lines * lh);
+    EXPECT_EQ(canvas.DrawTextEx(c.text, r, dtCalcRect), c.lines * lh);
     EXPECT_EQ(r, (TRect{5, 7, 5 + canvas.TextWidth(c.widest), 7 + c.lines * lh}));
   }
 }
@@ -457,7 +488,7 @@ TEST(CanvasTextTest, CalcRectMeasuresEveryLine) {
 TEST(CanvasTextTest, DrawTextDrawsLinesBelowEachOther) {
   TextFixture lines;
   TRect r{10, 20, 10, 20};
-  lines.canvas.DrawTextEx("Top line\nBottom", r, DT_NOCLIP);
+  lines.canvas.DrawTextEx("Top line\nBottom", r, dtNoClip);
   TextFixture single;
   const int lh = single.canvas.GetTextMetrics().tmHeight;
   single.canvas.TextOut(10, 20, "Top line");
@@ -477,18 +508,18 @@ TEST(CanvasTextTest, DrawingCallsAreLogged) {
   CanvasLog log;
   canvas.SetLog(&log);
   canvas.Font.Escapement = 900;
-  canvas.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+  canvas.SetTextAlign(taRight | taBottom);
   canvas.TextOut(3, 4, "abc");
   TRect r{1, 2, 1, 2};
-  canvas.DrawTextEx("x\ny", r, DT_CALCRECT);
-  canvas.DrawTextEx("x\ny", r, DT_NOCLIP);
+  canvas.DrawTextEx("x\ny", r, dtCalcRect);
+  canvas.DrawTextEx("x\ny", r, dtNoClip);
   canvas.TextWidth("not drawn");
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].kind, CanvasOp::kTextOut);
   EXPECT_EQ(log[0].args, (std::vector<int>{3, 4}));
   EXPECT_EQ(log[0].text, "abc");
   EXPECT_EQ(log[0].escapement, 900);
-  EXPECT_EQ(log[0].align, TA_RIGHT | TA_BOTTOM);
+  EXPECT_EQ(log[0].align, taRight | taBottom);
   EXPECT_EQ(log[1].kind, CanvasOp::kDrawText);
   EXPECT_EQ(log[1].args, (std::vector<int>{1, 2}));
 }
@@ -496,9 +527,9 @@ TEST(CanvasTextTest, DrawingCallsAreLogged) {
 TEST(CanvasTextTest, SetTextAlignReturnsThePreviousFlags) {
   TBitmap bmp;
   TCanvas canvas(bmp);
-  EXPECT_EQ(canvas.GetTextAlign(), TA_LEFT | TA_TOP);
-  EXPECT_EQ(canvas.SetTextAlign(TA_CENTER | TA_BASELINE), TA_LEFT | TA_TOP);
-  EXPECT_EQ(canvas.SetTextAlign(TA_LEFT), TA_CENTER | TA_BASELINE);
+  EXPECT_EQ(canvas.GetTextAlign(), taLeft | taTop);
+  EXPECT_EQ(canvas.SetTextAlign(taCenter | taBaseline), taLeft | taTop);
+  EXPECT_EQ(canvas.SetTextAlign(taLeft), taCenter | taBaseline);
 }
 
 // --- Robustness -------------------------------------------------------------------------------
@@ -518,10 +549,10 @@ TEST(CanvasTextTest, ExtremeInputsAreClippedNotFatal) {
     TextFixture f(40, 30);
     f.canvas.Font.Height = c.height;
     f.canvas.Font.Escapement = c.escapement;
-    f.canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
+    f.canvas.SetTextAlign(taCenter | taBaseline);
     EXPECT_NO_THROW(f.canvas.TextOut(c.x, c.y, "Far away"));
     TRect r{c.x, c.y, c.x, c.y};
-    EXPECT_NO_THROW(f.canvas.DrawTextEx("a\nb", r, DT_NOCLIP));
+    EXPECT_NO_THROW(f.canvas.DrawTextEx("a\nb", r, dtNoClip));
   }
   TBitmap empty;
   TCanvas canvas(empty);
@@ -602,10 +633,10 @@ TEST(GlyphCullingTest, SkippedGlyphsLeaveThePixelsAsTheyWere) {
       for (const int angle : angles) {
         TBitmap small, large;
         small.SetPixelFormat(TPixelFormat::pf8bit);
-        small.SetPalette({clWhite, clBlack, RGB(255, 0, 0)});
+        small.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0)});
         small.SetSize(kW, kH);
         large.SetPixelFormat(TPixelFormat::pf8bit);
-        large.SetPalette({clWhite, clBlack, RGB(255, 0, 0)});
+        large.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0)});
         large.SetSize(kW + 2 * kMargin, kH + 2 * kMargin);
         TCanvas a(small), b(large);
         for (TCanvas* c : {&a, &b}) {
@@ -622,10 +653,10 @@ TEST(GlyphCullingTest, SkippedGlyphsLeaveThePixelsAsTheyWere) {
           const int span = 300 + 2 * -height;
           const int x = static_cast<int>(rng() % (kW + 2 * span)) - span;
           const int y = static_cast<int>(rng() % (kH + 2 * span)) - span;
-          const unsigned align = (round == 1 ? TA_CENTER : 0) | (round == 2 ? TA_BASELINE : 0);
+          const unsigned align = (round == 1 ? taCenter : 0) | (round == 2 ? taBaseline : 0);
           a.SetTextAlign(align);
           b.SetTextAlign(align);
-          a.Font.Color = b.Font.Color = round == 1 ? RGB(255, 0, 0) : clBlack;
+          a.Font.Color = b.Font.Color = round == 1 ? ColorFromRGB(255, 0, 0) : clBlack;
           a.TextOut(x, y, text);
           b.TextOut(x + kMargin, y + kMargin, text);
         }
@@ -741,7 +772,7 @@ TEST(GlyphCacheTest, ThreadsDrawingThroughEvictionsGetTheirOwnPictures) {
     canvas.Font.Height = -640 - 40 * k;
     canvas.Font.Color = clBlack;
     canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
+    canvas.SetTextAlign(taCenter | taBaseline);
     for (char32_t cp = 0x391; cp < 0x391 + 120; ++cp) {
       std::string letter;
       AppendUtf8(letter, cp < 0x3CA ? cp : cp - 0x3CA + 0x410);

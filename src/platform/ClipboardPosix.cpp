@@ -1,39 +1,8 @@
+// The X11 clipboard: a detached process owns the CLIPBOARD selection and serves the image.
 #include "platform/Clipboard.h"
 
 #include <cstring>
 #include <string>
-
-#ifdef _WIN32
-
-#include <windows.h>
-
-namespace pv {
-
-void CopyImageToClipboard(const TClipboardImage& image) {
-  constexpr std::size_t kFileHeaderBytes = 14;
-  if (image.Bmp.size() <= kFileHeaderBytes) throw EClipboardError("Cannot copy an empty image.");
-  // The clipboard takes the packed bitmap: the BMP without its file header.
-  const std::size_t size = image.Bmp.size() - kFileHeaderBytes;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!memory) throw EClipboardError("Not enough memory for the clipboard.");
-  std::memcpy(GlobalLock(memory), image.Bmp.data() + kFileHeaderBytes, size);
-  GlobalUnlock(memory);
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(memory);
-    throw EClipboardError("Cannot open clipboard.");
-  }
-  EmptyClipboard();
-  const bool stored = SetClipboardData(CF_DIB, memory) != nullptr;
-  CloseClipboard();
-  if (!stored) {
-    GlobalFree(memory);
-    throw EClipboardError("Cannot put the image on the clipboard.");
-  }
-}
-
-}  // namespace pv
-
-#else  // X11
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -339,4 +308,3 @@ void CopyImageToClipboard(const TClipboardImage& image) {
 
 }  // namespace pv
 
-#endif

@@ -1,0 +1,64 @@
+#include "com/ComWindowHost.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "com/ComBoundary.h"
+#include "com/ComResources.h"
+#include "com/ComServer.h"
+#include "platform/Exception.h"
+
+namespace pv::com {
+
+namespace {
+
+struct TAboutTexts {
+  std::wstring caption;
+  std::wstring product;
+  std::wstring bits;
+};
+
+// The bits line is filled in when the dialog becomes active, not when it is created.
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const auto* texts = reinterpret_cast<const TAboutTexts*>(lParam);
+      SetWindowTextW(dialog, texts->caption.c_str());
+      SetDlgItemTextW(dialog, PV_IDC_PRODUCT, texts->product.c_str());
+      return TRUE;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        const auto* texts =
+            reinterpret_cast<const TAboutTexts*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        if (texts != nullptr) SetDlgItemTextW(dialog, PV_IDC_BITS, texts->bits.c_str());
+      }
+      return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void TComWindowHost::AboutBox(std::string_view caption, std::string_view text) {
+  const std::size_t lineBreak = text.find('\n');
+  TAboutTexts texts{Utf8ToWide(caption), Utf8ToWide(text.substr(0, lineBreak)),
+                    lineBreak == std::string_view::npos ? std::wstring()
+                                                        : Utf8ToWide(text.substr(lineBreak + 1))};
+  const INT_PTR closed =
+      DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(PV_IDD_ABOUT), GetActiveWindow(),
+                      AboutProc, reinterpret_cast<LPARAM>(&texts));
+  if (closed == -1 || closed == 0) throw Exception("The About dialog could not be shown.");
+}
+
+}  // namespace pv::com
