@@ -109,13 +109,30 @@ constexpr int kHeight = 300;
 constexpr int kLeft = 12;
 constexpr int kTop = 10;
 
+const wchar_t* FormClass() {
+  static const wchar_t* const name = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = L"PlotvaneTestForm";
+    RegisterClassW(&wc);
+    return wc.lpszClassName;
+  }();
+  return name;
+}
+
 // A form (a top-level window) with an ATL container on it hosting Plotvane.Draw.
 class Form {
  public:
   Form() {
-    form_ = CreateWindowExW(0, L"STATIC", L"Plotvane on a form", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                            40, 40, kWidth + 2 * kLeft + 40, kHeight + 2 * kTop + 80, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Room for the container to grow by the tests' resizes and stay on the form.
+    RECT frame{0, 0, kWidth + 2 * kLeft + 60, kHeight + 2 * kTop + 60};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    form_ = CreateWindowExW(0, FormClass(), L"Form1", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     container_ = CreateWindowExW(0, L"AtlAxWin", L"Plotvane.Draw", WS_CHILD | WS_VISIBLE, kLeft,
                                  kTop, kWidth, kHeight, form_, nullptr, GetModuleHandleW(nullptr),
                                  nullptr);
@@ -520,11 +537,23 @@ TEST(Sited, TheWindowShowsTheKeptChartOnTheFaceColour) {
   form.Draw()->ClearImage();
   Pump();
   EXPECT_EQ(Compare(WindowPixels(window), TPixels{}, face).outside, 0);
+}
 
-  if (const char* shot = std::getenv("PV_SCREENSHOT")) {
-    MoveWindow(form.Container(), kLeft, kTop, kWidth, kHeight, TRUE);
-    form.Draw()->put_Title(SysAllocString(L"Sales by region"));
+// The README's picture: a form hosting the control, as the screen shows it.
+TEST(Screenshot, AFormHostingTheControl) {
+  const char* shot = std::getenv("PV_SCREENSHOT");
+  if (shot == nullptr) GTEST_SKIP() << "PV_SCREENSHOT is not set";
+  Form form;
+  ASSERT_NE(form.Draw(), nullptr);
+  {
+    BSTR title = SysAllocString(L"Sales by region");
+    form.Draw()->put_Title(title);
+    SysFreeString(title);
     DrawBars(form.Draw());
+    RECT snug{0, 0, kWidth + 2 * kLeft, kHeight + 2 * kTop};
+    AdjustWindowRect(&snug, WS_OVERLAPPEDWINDOW, FALSE);
+    SetWindowPos(form.FormWindow(), nullptr, 0, 0, snug.right - snug.left, snug.bottom - snug.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
     RECT frame{};
     GetWindowRect(form.FormWindow(), &frame);
     RedrawWindow(form.FormWindow(), nullptr, nullptr,
