@@ -840,6 +840,90 @@ TEST(Persistence, InitNewLoadAndSaveSucceed) {
   draw->Release();
 }
 
+// IQuickActivate: the site, the view sink and the event sink in one call.
+TEST(QuickActivate, ConnectsTheEventSinkAndReportsTheStatus) {
+  IPlotvane* draw = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_Draw, nullptr, CLSCTX_INPROC_SERVER, IID_IPlotvane,
+                             reinterpret_cast<void**>(&draw)),
+            S_OK);
+  auto* quick = Query<IQuickActivate>(draw, IID_IQuickActivate);
+  ASSERT_NE(quick, nullptr);
+  Sink sink;
+  QACONTAINER container{};
+  container.cbSize = sizeof container;
+  container.pUnkEventSink = &sink;
+  QACONTROL control{};
+  control.cbSize = sizeof control;
+  EXPECT_EQ(quick->QuickActivate(&container, &control), S_OK);
+  EXPECT_NE(control.dwEventCookie, 0u);
+  DWORD status = 0;
+  auto* ole = Query<IOleObject>(draw, IID_IOleObject);
+  ole->GetMiscStatus(DVASPECT_CONTENT, &status);
+  EXPECT_EQ(control.dwMiscStatus, status);
+  EXPECT_GT(sink.refs, 1u);
+  QACONTAINER small{};
+  small.cbSize = 4;
+  EXPECT_EQ(quick->QuickActivate(&small, &control), E_INVALIDARG);
+  ole->Release();
+  quick->Release();
+  draw->Release();
+  EXPECT_EQ(sink.refs, 1u);
+}
+
+// What containers read from the registry to offer the control, and that it all goes again.
+std::wstring RegistryText(const std::wstring& key) {
+  wchar_t value[MAX_PATH * 2] = {};
+  LONG size = sizeof value;
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS) {
+    return L"<missing>";
+  }
+  return value;
+}
+
+TEST(Registration, TheControlMarksComeAndGo) {
+  wchar_t guid[40] = {};
+  StringFromGUID2(CLSID_Draw, guid, 40);
+  const std::wstring cls = std::wstring(L"CLSID\\") + guid;
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(Module().dll, module, MAX_PATH);
+  DWORD status = 0;
+  {
+    IPlotvane* draw = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Draw, nullptr, CLSCTX_INPROC_SERVER, IID_IPlotvane,
+                               reinterpret_cast<void**>(&draw)),
+              S_OK);
+    auto* ole = Query<IOleObject>(draw, IID_IOleObject);
+    ole->GetMiscStatus(DVASPECT_CONTENT, &status);
+    ole->Release();
+    draw->Release();
+  }
+  const std::wstring present[][2] = {
+      {cls + L"\\Control", L""},
+      {cls + L"\\MiscStatus\\1", std::to_wstring(status)},
+      {cls + L"\\ToolboxBitmap32", std::wstring(module) + L",1"},
+      {cls + L"\\Implemented Categories\\{40FC6ED4-2438-11CF-A3DB-080036F12502}", L""},
+  };
+  for (const auto& row : present) EXPECT_EQ(RegistryText(row[0]), row[1]) << row[0];
+  EXPECT_NE(RegistryText(cls + L"\\Verb\\0"), L"<missing>");
+
+  // The toolbox bitmap is a resource of the DLL.
+  auto* bitmap = static_cast<HBITMAP>(
+      LoadImageW(Module().dll, MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP shape{};
+  GetObjectW(bitmap, sizeof shape, &shape);
+  EXPECT_EQ(shape.bmWidth, 16);
+  EXPECT_EQ(shape.bmHeight, 15);
+  DeleteObject(bitmap);
+
+  // Unregistering removes the class whole; registering again brings it back for the rest.
+  ASSERT_EQ(Module().unregisterServer(), S_OK);
+  EXPECT_EQ(RegistryText(cls), L"<missing>");
+  EXPECT_EQ(RegistryText(L"Plotvane.Draw"), L"<missing>");
+  ASSERT_EQ(Module().registerServer(), S_OK);
+  EXPECT_EQ(RegistryText(cls + L"\\Control"), L"");
+}
+
 // Last: with every form gone, nothing of the DLL is alive.
 TEST(Teardown, DestroyingTheFormReleasesTheControl) {
   Sink sink;
