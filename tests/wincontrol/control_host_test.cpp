@@ -542,7 +542,7 @@ TEST(Sited, TheWindowShowsTheKeptChartOnTheFaceColour) {
 // The README's picture: a form hosting the control, as the screen shows it.
 TEST(Screenshot, AFormHostingTheControl) {
   const char* shot = std::getenv("PV_SCREENSHOT");
-  if (shot == nullptr) GTEST_SKIP() << "PV_SCREENSHOT is not set";
+  if (shot == nullptr || *shot == '\0') GTEST_SKIP() << "PV_SCREENSHOT is not set";
   Form form;
   ASSERT_NE(form.Draw(), nullptr);
   {
@@ -692,6 +692,29 @@ TEST(Sited, OutsideTheChartAMoveReportsNoPixelAndAReleaseBlack) {
   EXPECT_EQ(Bits(sink.events[1].args[6]), 0xFFFFFFFFu);
   EXPECT_EQ(sink.events[2].id, 4);
   EXPECT_EQ(Bits(sink.events[3].args[6]), 0u);
+}
+
+// Mouse messages carry Shift and Ctrl; Alt is read from the keyboard state of the moment.
+TEST(Sited, AltComesFromTheKeyboardState) {
+  Form form;
+  ASSERT_NE(form.Draw(), nullptr);
+  HWND window = form.Window();
+  DrawBars(form.Draw());
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  Sink sink;
+  {
+    Connection connection(form.Draw(), sink);
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_MOUSEMOVE, MK_SHIFT | MK_RBUTTON, MAKELPARAM(20, 30));
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_MOUSEMOVE, MK_SHIFT | MK_RBUTTON, MAKELPARAM(20, 30));
+  }
+  ASSERT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(Bits(sink.events[0].args[0]), 8u + 32u + 2u);
+  EXPECT_EQ(Bits(sink.events[1].args[0]), 8u + 2u);
 }
 
 TEST(Sited, AddCursorAndCursorChangeTheWindowsCursor) {
