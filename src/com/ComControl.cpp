@@ -59,10 +59,23 @@ TOleControl::TOleControl(TDrawObject& owner) : owner_(owner) {
     control.SetWidth(width);
     control.SetHeight(height);
   };
+  // Width and Height set by the host's code: the container is asked to move the site, and
+  // answers with SetObjectRects.
+  Host().OnSizeRequest = [this](int width, int height) {
+    HWND window = static_cast<HWND>(Host().Window());
+    if (inPlaceSite_ == nullptr || window == nullptr) return;
+    RECT position{};
+    GetWindowRect(window, &position);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&position), 2);
+    position.right = position.left + width;
+    position.bottom = position.top + height;
+    inPlaceSite_->OnPosRectChange(&position);
+  };
 }
 
 TOleControl::~TOleControl() {
   Host().OnResize = nullptr;
+  Host().OnSizeRequest = nullptr;
   Shutdown();
   ReleaseInto(adviseHolder_);
 }

@@ -63,6 +63,9 @@ class Win32WindowHost : public WindowHost {
 
   // Called with the client size whenever the window's size changes.
   std::function<void(int width, int height)> OnResize;
+  // Called when the control asks for another size while the window exists; without a handler,
+  // or when the handler leaves the size as it was, the window is resized where it stands.
+  std::function<void(int width, int height)> OnSizeRequest;
 
   // Paints the client area, `width` by `height` pixels, on the device context `dc` (an HDC)
   // with its top-left corner at (x, y).
@@ -73,6 +76,7 @@ class Win32WindowHost : public WindowHost {
 
   void Attach(WindowClient* client) override { client_ = client; }
   void Invalidate() override;
+  void Resized(int width, int height) override;
   void SetCapture(bool capture) override;
   bool Captured() const override;
   void CursorPos(int& x, int& y) const override;
@@ -108,6 +112,7 @@ class Win32WindowHost : public WindowHost {
   };
 
   void* window_ = nullptr;
+  bool resizing_ = false;  // a size request is under way
   WindowClient* client_ = nullptr;
   const TCurrentMessage* current_ = nullptr;  // the mouse message being delivered
   bool captured_ = false;

@@ -117,6 +117,24 @@ void Win32WindowHost::Invalidate() {
   if (window_ != nullptr) InvalidateRect(Hwnd(window_), nullptr, FALSE);
 }
 
+void Win32WindowHost::Resized(int width, int height) {
+  if (window_ == nullptr || resizing_ || width < 0 || height < 0) return;
+  HWND window = Hwnd(window_);
+  RECT client{};
+  GetClientRect(window, &client);
+  if (client.right == width && client.bottom == height) return;
+  resizing_ = true;
+  if (OnSizeRequest) OnSizeRequest(width, height);
+  if (window_ != nullptr) {
+    GetClientRect(window, &client);
+    if (client.right != width || client.bottom != height) {
+      SetWindowPos(window, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  resizing_ = false;
+}
+
 void Win32WindowHost::SetCapture(bool capture) {
   captured_ = capture;
   if (window_ == nullptr) return;

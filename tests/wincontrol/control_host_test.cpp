@@ -475,6 +475,22 @@ TEST(Sited, InPlaceActiveInAWindowOfTheContainersSize) {
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 200);
 
+  // Width and Height set by code resize the window.
+  EXPECT_EQ(form.Draw()->put_Width(360), S_OK);
+  EXPECT_EQ(form.Draw()->put_Height(250), S_OK);
+  Pump();
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 360);
+  EXPECT_EQ(client.bottom, 250);
+  form.Draw()->get_Width(&width);
+  EXPECT_EQ(width, 360);
+  // Wine's container leaves its own window as it was; its next resize places the control again.
+  MoveWindow(form.Container(), kLeft, kTop, 300, 180, TRUE);
+  MoveWindow(form.Container(), kLeft, kTop, 320, 200, TRUE);
+  Pump();
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 320);
+
   // The next drawing has the new size.
   DrawBars(form.Draw());
   const TPixels chart = KeptChart(form.Draw());
