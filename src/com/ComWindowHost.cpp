@@ -88,9 +88,12 @@ void TComWindowHost::AboutBox(std::string_view caption, std::string_view text) {
   TAboutTexts texts{Utf8ToWide(caption), Utf8ToWide(text.substr(0, lineBreak)),
                     lineBreak == std::string_view::npos ? std::wstring()
                                                         : Utf8ToWide(text.substr(lineBreak + 1))};
+  // Over the form the control sits on, else over whatever window is active.
+  HWND owner = Window() != nullptr ? GetAncestor(static_cast<HWND>(Window()), GA_ROOT)
+                                   : GetActiveWindow();
   const INT_PTR closed =
-      DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(PV_IDD_ABOUT), GetActiveWindow(),
-                      AboutProc, reinterpret_cast<LPARAM>(&texts));
+      DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(PV_IDD_ABOUT), owner, AboutProc,
+                      reinterpret_cast<LPARAM>(&texts));
   if (closed == -1 || closed == 0) throw Exception("The About dialog could not be shown.");
 }
 

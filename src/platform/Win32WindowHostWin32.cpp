@@ -63,6 +63,26 @@ const TStandardCursorName kStandardCursors[] = {
     {crHandPoint, IDC_HAND}, {crSizeAll, IDC_SIZEALL},
 };
 
+// The mouse messages a control receives, as notifications.
+struct TMouseMessageKind {
+  UINT message;
+  TMouseMessage kind;
+  TMouseButton button;  // mbLeft for moves
+};
+
+const TMouseMessageKind kMouseMessages[] = {
+    {WM_LBUTTONDOWN, TMouseMessage::ButtonDown, mbLeft},
+    {WM_RBUTTONDOWN, TMouseMessage::ButtonDown, mbRight},
+    {WM_MBUTTONDOWN, TMouseMessage::ButtonDown, mbMiddle},
+    {WM_LBUTTONUP, TMouseMessage::ButtonUp, mbLeft},
+    {WM_RBUTTONUP, TMouseMessage::ButtonUp, mbRight},
+    {WM_MBUTTONUP, TMouseMessage::ButtonUp, mbMiddle},
+    {WM_LBUTTONDBLCLK, TMouseMessage::ButtonDblClk, mbLeft},
+    {WM_RBUTTONDBLCLK, TMouseMessage::ButtonDblClk, mbRight},
+    {WM_MBUTTONDBLCLK, TMouseMessage::ButtonDblClk, mbMiddle},
+    {WM_MOUSEMOVE, TMouseMessage::Move, mbLeft},
+};
+
 TShiftState KeysOf(WPARAM wParam) {
   TShiftState keys = 0;
   if (wParam & MK_SHIFT) keys |= ssShift;
@@ -252,39 +272,6 @@ std::intptr_t Win32WindowHost::Message(void* hwnd, unsigned message, std::uintpt
         return TRUE;
       }
       break;
-    case WM_MOUSEACTIVATE:
-      // A click in the control activates it without eating the click.
-      break;
-    case WM_LBUTTONDOWN:
-      Mouse(TMouseMessage::ButtonDown, mbLeft, wParam, lParam);
-      return 0;
-    case WM_RBUTTONDOWN:
-      Mouse(TMouseMessage::ButtonDown, mbRight, wParam, lParam);
-      return 0;
-    case WM_MBUTTONDOWN:
-      Mouse(TMouseMessage::ButtonDown, mbMiddle, wParam, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      Mouse(TMouseMessage::ButtonUp, mbLeft, wParam, lParam);
-      return 0;
-    case WM_RBUTTONUP:
-      Mouse(TMouseMessage::ButtonUp, mbRight, wParam, lParam);
-      return 0;
-    case WM_MBUTTONUP:
-      Mouse(TMouseMessage::ButtonUp, mbMiddle, wParam, lParam);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      Mouse(TMouseMessage::ButtonDblClk, mbLeft, wParam, lParam);
-      return 0;
-    case WM_RBUTTONDBLCLK:
-      Mouse(TMouseMessage::ButtonDblClk, mbRight, wParam, lParam);
-      return 0;
-    case WM_MBUTTONDBLCLK:
-      Mouse(TMouseMessage::ButtonDblClk, mbMiddle, wParam, lParam);
-      return 0;
-    case WM_MOUSEMOVE:
-      Mouse(TMouseMessage::Move, mbLeft, wParam, lParam);
-      return 0;
     case WM_CAPTURECHANGED:
       captured_ = reinterpret_cast<HWND>(lParam) == window;
       return 0;
@@ -295,6 +282,12 @@ std::intptr_t Win32WindowHost::Message(void* hwnd, unsigned message, std::uintpt
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       return 0;
     default:
+      for (const TMouseMessageKind& mouse : kMouseMessages) {
+        if (mouse.message == message) {
+          Mouse(mouse.kind, mouse.button, wParam, lParam);
+          return 0;
+        }
+      }
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

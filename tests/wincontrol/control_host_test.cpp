@@ -792,6 +792,7 @@ TEST(Sited, AboutBoxShowsTheProductOverTheForm) {
   Form form;
   ASSERT_NE(form.Draw(), nullptr);
   std::wstring product, bits, button;
+  HWND owner = nullptr;
   bool found = false;
   std::thread closer([&] {
     for (int i = 0; i < 200 && !found; ++i) {
@@ -804,6 +805,7 @@ TEST(Sited, AboutBoxShowsTheProductOverTheForm) {
         bits = text;
         GetDlgItemTextW(dialog, IDOK, text, 64);
         button = text;
+        owner = GetWindow(dialog, GW_OWNER);
         found = true;
         PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
       }
@@ -817,6 +819,7 @@ TEST(Sited, AboutBoxShowsTheProductOverTheForm) {
   EXPECT_EQ(product, L"Plotvane 2.0");
   EXPECT_EQ(bits, L"64 bit");
   EXPECT_EQ(button, L"OK");
+  EXPECT_EQ(owner, form.FormWindow());
   EXPECT_NE(form.Window(), nullptr) << "the control left its container";
 }
 
