@@ -59,6 +59,10 @@ TOleControl::TOleControl(TDrawObject& owner) : owner_(owner) {
     control.SetWidth(width);
     control.SetHeight(height);
   };
+  // A new chart (or none): a container that draws the control through IViewObject redraws it.
+  Host().OnInvalidate = [this] {
+    if (viewSink_ != nullptr) viewSink_->OnViewChange(DVASPECT_CONTENT, -1);
+  };
   // Width and Height set by the host's code: the container is asked to move the site, and
   // answers with SetObjectRects.
   Host().OnSizeRequest = [this](int width, int height) {
@@ -76,6 +80,7 @@ TOleControl::TOleControl(TDrawObject& owner) : owner_(owner) {
 TOleControl::~TOleControl() {
   Host().OnResize = nullptr;
   Host().OnSizeRequest = nullptr;
+  Host().OnInvalidate = nullptr;
   Shutdown();
   ReleaseInto(adviseHolder_);
 }

@@ -63,6 +63,9 @@ class Win32WindowHost : public WindowHost {
 
   // Called with the client size whenever the window's size changes.
   std::function<void(int width, int height)> OnResize;
+  // Called whenever the control asks for a repaint, window or not (a container may draw the
+  // control itself).
+  std::function<void()> OnInvalidate;
   // Called when the control asks for another size while the window exists; without a handler,
   // or when the handler leaves the size as it was, the window is resized where it stands.
   std::function<void(int width, int height)> OnSizeRequest;

@@ -135,6 +135,7 @@ void Win32WindowHost::SetBounds(int x, int y, int width, int height) {
 
 void Win32WindowHost::Invalidate() {
   if (window_ != nullptr) InvalidateRect(Hwnd(window_), nullptr, FALSE);
+  if (OnInvalidate) OnInvalidate();
 }
 
 void Win32WindowHost::Resized(int width, int height) {

@@ -882,6 +882,34 @@ TEST(Persistence, InitNewLoadAndSaveSucceed) {
   draw->Release();
 }
 
+// A view sink that counts the changes it hears of.
+class ViewSink final : public IAdviseSinkEx {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IAdviseSink) ||
+        IsEqualIID(iid, IID_IAdviseSinkEx)) {
+      *out = static_cast<IAdviseSinkEx*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+  STDMETHODIMP_(void) OnViewChange(DWORD aspect, LONG) override {
+    if (aspect == DVASPECT_CONTENT) ++changes;
+  }
+  STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+  STDMETHODIMP_(void) OnSave() override {}
+  STDMETHODIMP_(void) OnClose() override {}
+  STDMETHODIMP_(void) OnViewStatusChange(DWORD) override {}
+
+  ULONG refs = 1;
+  int changes = 0;
+};
+
 // IQuickActivate: the site, the view sink and the event sink in one call.
 TEST(QuickActivate, ConnectsTheEventSinkAndReportsTheStatus) {
   IPlotvane* draw = nullptr;
@@ -891,9 +919,11 @@ TEST(QuickActivate, ConnectsTheEventSinkAndReportsTheStatus) {
   auto* quick = Query<IQuickActivate>(draw, IID_IQuickActivate);
   ASSERT_NE(quick, nullptr);
   Sink sink;
+  ViewSink view;
   QACONTAINER container{};
   container.cbSize = sizeof container;
   container.pUnkEventSink = &sink;
+  container.pAdviseSink = &view;
   QACONTROL control{};
   control.cbSize = sizeof control;
   EXPECT_EQ(quick->QuickActivate(&container, &control), S_OK);
@@ -906,10 +936,16 @@ TEST(QuickActivate, ConnectsTheEventSinkAndReportsTheStatus) {
   QACONTAINER small{};
   small.cbSize = 4;
   EXPECT_EQ(quick->QuickActivate(&small, &control), E_INVALIDARG);
+  // A new chart and a cleared one are changes of the view.
+  DrawBars(draw);
+  EXPECT_EQ(view.changes, 1);
+  draw->ClearImage();
+  EXPECT_EQ(view.changes, 2);
   ole->Release();
   quick->Release();
   draw->Release();
   EXPECT_EQ(sink.refs, 1u);
+  EXPECT_EQ(view.refs, 1u);
 }
 
 // What containers read from the registry to offer the control, and that it all goes again.
