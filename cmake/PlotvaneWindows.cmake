@@ -7,7 +7,11 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # --- Wine ----------------------------------------------------------------------------------------
 # Tests and the tools the build runs start under Wine, with a prefix of their own inside the build
 # folder and Wine's diagnostics off. Nothing needs a display.
-find_program(PV_WINE NAMES wine REQUIRED)
+# The 64-bit loader by name: with 32-bit Wine installed beside it, `wine` starts Wine's own
+# programs (reg, regsvr32, cscript) as 32-bit ones, and those see the 32-bit registry view, where
+# a 64-bit server is not registered. Debian keeps the loader out of PATH.
+find_program(PV_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(PV_WINE NAMES wine64 wine REQUIRED)
 set(PV_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env WINEPREFIX=${PV_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
