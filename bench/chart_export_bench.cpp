@@ -1,11 +1,15 @@
 // Whole charts, warm: 400 x 300 bar, pie, stacked and line charts (3 x 1000 points) filled,
 // drawn and written as PNG byte arrays through the control, many in one process, as a server
 // makes them. Counters: the PNG size and the page faults each chart costs (fresh heap pages
-// after the allocator gave memory back). Also 1,000,000 AddPoint calls through the control.
+// after the allocator gave memory back). Also 1,000,000 AddPoint calls through the control,
+// and zlib alone on each chart's rows: the part of a chart's time that no change of ours can
+// reduce while the bytes stay the same.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "chart_samples.h"
@@ -36,6 +40,63 @@ void BM_ChartToPng(benchmark::State& state) {
       static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ChartToPng)
+    ->ArgName("chart")
+    ->Arg(static_cast<int>(pv::bench::Sample::Bar))
+    ->Arg(static_cast<int>(pv::bench::Sample::Pie))
+    ->Arg(static_cast<int>(pv::bench::Sample::Stacked))
+    ->Arg(static_cast<int>(pv::bench::Sample::Line))
+    ->Unit(benchmark::kMillisecond);
+
+// The zlib input of a PNG (its filtered rows): the IDAT chunks joined and inflated.
+std::vector<std::uint8_t> FilteredRows(const std::vector<std::uint8_t>& png) {
+  const auto be32 = [&png](std::size_t at) {
+    return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+           std::uint32_t{png[at + 2]} << 8 | std::uint32_t{png[at + 3]};
+  };
+  std::vector<std::uint8_t> idat;
+  for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + be32(at)) {
+    if (png[at + 4] == 'I' && png[at + 5] == 'D' && png[at + 6] == 'A' && png[at + 7] == 'T') {
+      idat.insert(idat.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  png.begin() + static_cast<std::ptrdiff_t>(at + 8 + be32(at)));
+    }
+  }
+  // Width and height from IHDR; each row is a filter byte and at most 4 bytes a pixel.
+  std::vector<std::uint8_t> out(std::size_t{be32(20)} * (1 + std::size_t{be32(16)} * 4));
+  uLongf size = static_cast<uLongf>(out.size());
+  if (uncompress(out.data(), &size, idat.data(), static_cast<uLong>(idat.size())) != Z_OK) {
+    throw std::runtime_error("cannot inflate the chart");
+  }
+  out.resize(size);
+  return out;
+}
+
+// zlib alone on a chart's filtered rows, at the PNG writer's settings, on a stream reset between
+// images as the writer's is: the floor under BM_ChartToPng.
+void BM_ChartDeflateOnly(benchmark::State& state) {
+  const auto sample = static_cast<pv::bench::Sample>(state.range(0));
+  state.SetLabel(pv::bench::SampleName(sample));
+  pv::TpvGraphControl c;
+  pv::bench::FillSample(c, sample);
+  c.DrawGraph();
+  const std::vector<std::uint8_t> rows = FilteredRows(c.BinOut(pv::itPNG));
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(rows.size())));
+  for (auto _ : state) {
+    deflateReset(&stream);
+    stream.next_in = const_cast<Bytef*>(rows.data());
+    stream.avail_in = static_cast<uInt>(rows.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+    benchmark::DoNotOptimize(out.data());
+  }
+  deflateEnd(&stream);
+  state.counters["rows_bytes"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_ChartDeflateOnly)
     ->ArgName("chart")
     ->Arg(static_cast<int>(pv::bench::Sample::Bar))
     ->Arg(static_cast<int>(pv::bench::Sample::Pie))

@@ -16,25 +16,11 @@ namespace pv {
 
 namespace detail {
 
-namespace {
-
-std::array<std::uint32_t, 256> BuildCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-}  // namespace
-
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-  static const std::array<std::uint32_t, 256> table = BuildCrcTable();  // built on first use
-  std::uint32_t c = crc ^ 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  // zlib's, which is the same function and reads several bytes a step. zlib answers 0 for no
+  // buffer, where continuing from `crc` over nothing leaves it as it is.
+  if (size == 0) return crc;
+  return static_cast<std::uint32_t>(crc32_z(crc, data, size));
 }
 
 std::uint8_t PaethPredictor(int a, int b, int c) {

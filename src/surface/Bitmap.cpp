@@ -122,36 +122,86 @@ std::uint32_t TBitmap::MapColor(TColor color) const {
   return best;
 }
 
+namespace {
+
+// Four-bit rows: the nibble of a pixel, the left one in the high half.
+void PutNibble(std::uint8_t* row, int x, std::uint8_t index) {
+  std::uint8_t& b = row[x >> 1];
+  b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | index)
+              : static_cast<std::uint8_t>((b & 0x0F) | (index << 4));
+}
+
+// Columns [x0, x1) of a 4-bit row: a lone nibble at either end, whole bytes between.
+void FillNibbles(std::uint8_t* row, int x0, int x1, std::uint8_t index) {
+  if (x0 & 1) PutNibble(row, x0++, index);
+  if (x1 > x0 && (x1 & 1)) PutNibble(row, --x1, index);
+  if (x1 > x0) {
+    std::memset(row + (x0 >> 1), index * 0x11, static_cast<std::size_t>((x1 - x0) >> 1));
+  }
+}
+
+// `count` pixels of blue, green, red from p on: the first few byte by byte, then the bytes
+// written so far copied after themselves, doubling each time.
+void FillTriples(std::uint8_t* p, std::size_t count, std::uint8_t b, std::uint8_t g,
+                 std::uint8_t r) {
+  if (b == g && g == r) {
+    std::memset(p, b, count * 3);
+    return;
+  }
+  const std::size_t total = count * 3;
+  const std::size_t seed = std::min<std::size_t>(count, 8) * 3;
+  for (std::size_t i = 0; i < seed; i += 3) {
+    p[i] = b;
+    p[i + 1] = g;
+    p[i + 2] = r;
+  }
+  for (std::size_t done = seed; done < total;) {
+    const std::size_t take = std::min(done, total - done);
+    std::memcpy(p + done, p, take);
+    done += take;
+  }
+}
+
+}  // namespace
+
 void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
   if (x0 >= x1) return;
   std::uint8_t* row = ScanLine(y);
   switch (format_) {
-    case TPixelFormat::pf4bit: {
-      if (x0 & 1) PutPixel(x0++, y, value);
-      if (x1 > x0 && (x1 & 1)) PutPixel(--x1, y, value);
-      if (x1 > x0) {
-        const auto pair = static_cast<std::uint8_t>(((value & 0x0F) << 4) | (value & 0x0F));
-        std::memset(row + (x0 >> 1), pair, static_cast<std::size_t>((x1 - x0) >> 1));
-      }
+    case TPixelFormat::pf4bit:
+      FillNibbles(row, x0, x1, static_cast<std::uint8_t>(value & 0x0F));
       break;
-    }
     case TPixelFormat::pf8bit:
       std::memset(row + x0, static_cast<int>(value & 0xFF), static_cast<std::size_t>(x1 - x0));
       break;
+    case TPixelFormat::pf24bit:
+      FillTriples(row + static_cast<std::size_t>(x0) * 3, static_cast<std::size_t>(x1 - x0),
+                  static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                  static_cast<std::uint8_t>(value));
+      break;
+  }
+}
+
+void TBitmap::FillRect(int x0, int y0, int x1, int y1, std::uint32_t value) {
+  if (x0 >= x1 || y0 >= y1) return;
+  switch (format_) {
+    case TPixelFormat::pf4bit: {
+      const auto index = static_cast<std::uint8_t>(value & 0x0F);
+      for (int y = y0; y < y1; ++y) FillNibbles(ScanLine(y), x0, x1, index);
+      break;
+    }
+    case TPixelFormat::pf8bit: {
+      const auto count = static_cast<std::size_t>(x1 - x0);
+      for (int y = y0; y < y1; ++y) std::memset(ScanLine(y) + x0, static_cast<int>(value & 0xFF), count);
+      break;
+    }
     case TPixelFormat::pf24bit: {
-      const auto b = static_cast<std::uint8_t>(value >> 16);
-      const auto g = static_cast<std::uint8_t>(value >> 8);
-      const auto r = static_cast<std::uint8_t>(value);
-      std::uint8_t* p = row + static_cast<std::size_t>(x0) * 3;
-      if (b == g && g == r) {
-        std::memset(p, b, static_cast<std::size_t>(x1 - x0) * 3);
-        break;
-      }
-      for (int x = x0; x < x1; ++x, p += 3) {
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-      }
+      // The first row is filled and the others are copies of it.
+      const std::size_t offset = static_cast<std::size_t>(x0) * 3;
+      const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 3;
+      FillSpan(y0, x0, x1, value);
+      const std::uint8_t* first = ScanLine(y0) + offset;
+      for (int y = y0 + 1; y < y1; ++y) std::memcpy(ScanLine(y) + offset, first, bytes);
       break;
     }
   }

@@ -64,6 +64,9 @@ class TBitmap {
   std::uint32_t MapColor(TColor color) const;
   // Writes a stored value to columns [x0, x1) of row y. No clipping: callers clip first.
   void FillSpan(int y, int x0, int x1, std::uint32_t value);
+  // Writes a stored value to columns [x0, x1) of rows [y0, y1): what FillSpan does row by row,
+  // with the work that is the same for every row done once. No clipping either.
+  void FillRect(int x0, int y0, int x1, int y1, std::uint32_t value);
   void PutPixel(int x, int y, std::uint32_t value);
 
   std::uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }

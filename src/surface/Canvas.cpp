@@ -81,9 +81,11 @@ Box Normalise(int x1, int y1, int x2, int y2) {
 
 // Fills [left, right) x [top, bottom), clipped.
 void FillBox(TBitmap& bmp, const Box& b, std::uint32_t value) {
+  const std::int64_t x0 = std::max<std::int64_t>(b.left, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(b.right, bmp.Width());
   const std::int64_t y0 = std::max<std::int64_t>(b.top, 0);
   const std::int64_t y1 = std::min<std::int64_t>(b.bottom, bmp.Height());
-  for (std::int64_t y = y0; y < y1; ++y) FillRow(bmp, ToInt(y), b.left, b.right, value);
+  if (x0 < x1 && y0 < y1) bmp.FillRect(ToInt(x0), ToInt(y0), ToInt(x1), ToInt(y1), value);
 }
 
 int PenWidth(const TPen& pen) {
@@ -775,18 +777,16 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   const std::int64_t grow_hi = ring == Ring::kInside ? 0 : (w - 1) / 2;
   const Box outer{box.left - grow_lo, box.top - grow_lo, box.right + grow_hi, box.bottom + grow_hi};
   const Box inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
-  const std::int64_t first = std::max<std::int64_t>(outer.top, 0);
-  const std::int64_t last = std::min<std::int64_t>(outer.bottom, bmp.Height());
-  for (std::int64_t yy = first; yy < last; ++yy) {
-    const int y = ToInt(yy);
-    if (inner.Empty() || yy < inner.top || yy >= inner.bottom) {
-      FillRow(bmp, y, outer.left, outer.right, c.pen);
-      continue;
-    }
-    FillRow(bmp, y, outer.left, inner.left, c.pen);
-    if (c.fill) FillRow(bmp, y, inner.left, inner.right, c.brush);
-    FillRow(bmp, y, inner.right, outer.right, c.pen);
+  if (inner.Empty() || (c.fill && c.brush == c.pen)) {
+    FillBox(bmp, outer, c.pen);
+    return;
   }
+  // The frame's top and bottom bands, its two sides and the inside: parts that do not overlap.
+  FillBox(bmp, {outer.left, outer.top, outer.right, inner.top}, c.pen);
+  FillBox(bmp, {outer.left, inner.top, inner.left, inner.bottom}, c.pen);
+  if (c.fill) FillBox(bmp, inner, c.brush);
+  FillBox(bmp, {inner.right, inner.top, outer.right, inner.bottom}, c.pen);
+  FillBox(bmp, {outer.left, inner.bottom, outer.right, outer.bottom}, c.pen);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {

@@ -163,10 +163,29 @@ void FillQuad(TBitmap& bitmap, const std::array<PointF, 4>& q, std::uint32_t val
   }
 }
 
+// A rectangle of text space on the screen. Turned by a quarter turn with whole-pixel corners
+// (all text drawn level is) it is an upright box whose pixel centres are its own pixels, filled
+// as a box; otherwise as a quadrilateral.
 void FillTextRect(TBitmap& bitmap, const TextFrame& frame, double u0, double v0, double u1,
                   double v1, std::uint32_t value) {
-  FillQuad(bitmap, {frame.At(u0, v0), frame.At(u1, v0), frame.At(u1, v1), frame.At(u0, v1)},
-           value);
+  const std::array<PointF, 4> q{frame.At(u0, v0), frame.At(u1, v0), frame.At(u1, v1),
+                                frame.At(u0, v1)};
+  const bool quarter_turn = frame.c == 0 || frame.s == 0;
+  const auto whole = [](double v) { return std::abs(v) <= 1 << 30 && v == std::floor(v); };
+  if (!quarter_turn || !std::all_of(q.begin(), q.end(), [&](const PointF& p) {
+        return whole(p.x) && whole(p.y);
+      })) {
+    FillQuad(bitmap, q, value);
+    return;
+  }
+  const auto clip = [](double v, int limit) {
+    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+  };
+  const int x0 = clip(std::min(q[0].x, q[2].x), bitmap.Width());
+  const int x1 = clip(std::max(q[0].x, q[2].x), bitmap.Width());
+  const int y0 = clip(std::min(q[0].y, q[2].y), bitmap.Height());
+  const int y1 = clip(std::max(q[0].y, q[2].y), bitmap.Height());
+  bitmap.FillRect(x0, y0, x1, y1, value);
 }
 
 void PaintGlyph(TBitmap& bitmap, const GlyphImage& g, long long ox, long long oy,

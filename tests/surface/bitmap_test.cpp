@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/Exception.h"
 #include "surface/Bitmap.h"
 
@@ -60,6 +63,53 @@ TEST(Bitmap, SpansFillExactlyTheirColumns) {
     for (int x = 0; x < 9; ++x) {
       EXPECT_EQ(b.GetPixel(x, 0), x >= 1 && x < 6 ? ColorFromRGB(255, 0, 0) : background)
           << "x=" << x << " bits=" << BitsPerPixel(format);
+    }
+  }
+}
+
+// Spans and boxes at every parity of their ends, lengths short and long (the 24-bit fill
+// copies what it has written after itself), in every format: each pixel must end up with the
+// colour of the last fill that covered it, and no other pixel may change. Checked against a
+// plain array of expected colours.
+TEST(Bitmap, SpansAndBoxesWriteExactlyTheirPixels) {
+  const std::vector<TColor> colours = {clWhite, clBlack, ColorFromRGB(255, 0, 0),
+                                       ColorFromRGB(0, 0, 255), ColorFromRGB(1, 2, 3),
+                                       ColorFromRGB(200, 200, 200)};
+  for (auto format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+    for (int width : {1, 2, 7, 8, 61}) {
+      SCOPED_TRACE(testing::Message() << BitsPerPixel(format) << " bits, width " << width);
+      TBitmap b;
+      b.SetPixelFormat(format);
+      b.SetPalette(colours);
+      const int height = 9;
+      b.SetSize(width, height);
+      std::vector<TColor> expected(static_cast<std::size_t>(width * height), b.GetPixel(0, 0));
+      std::mt19937 random(static_cast<unsigned>(width) * 3 + static_cast<unsigned>(format));
+      for (int round = 0; round < 300; ++round) {
+        int x0 = static_cast<int>(random() % static_cast<unsigned>(width + 1));
+        int x1 = static_cast<int>(random() % static_cast<unsigned>(width + 1));
+        if (x0 > x1) std::swap(x0, x1);
+        int y0 = static_cast<int>(random() % (height + 1));
+        int y1 = static_cast<int>(random() % (height + 1));
+        if (y0 > y1) std::swap(y0, y1);
+        const TColor colour = colours[random() % colours.size()];
+        if (round % 2 == 0) {
+          b.FillRect(x0, y0, x1, y1, b.MapColor(colour));
+        } else {
+          y1 = std::min(y0 + 1, height);
+          if (y0 < y1) b.FillSpan(y0, x0, x1, b.MapColor(colour));
+        }
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) expected[static_cast<std::size_t>(y * width + x)] = colour;
+        }
+      }
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          wrong += b.GetPixel(x, y) != expected[static_cast<std::size_t>(y * width + x)];
+        }
+      }
+      EXPECT_EQ(wrong, 0);
     }
   }
 }
