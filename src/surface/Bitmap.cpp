@@ -124,6 +124,26 @@ std::uint32_t TBitmap::MapColor(TColor color) const {
 
 namespace {
 
+// memset for the short runs most spans are (glyph rows, the edges of shapes): up to 16 bytes
+// as two stores that may overlap, without a call.
+void SetBytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
+  const std::uint64_t eight = 0x0101010101010101ull * value;
+  if (n > 16) {
+    std::memset(p, value, n);
+  } else if (n >= 8) {
+    std::memcpy(p, &eight, 8);
+    std::memcpy(p + n - 8, &eight, 8);
+  } else if (n >= 4) {
+    const auto four = static_cast<std::uint32_t>(eight);
+    std::memcpy(p, &four, 4);
+    std::memcpy(p + n - 4, &four, 4);
+  } else if (n != 0) {
+    p[0] = value;
+    p[n / 2] = value;
+    p[n - 1] = value;
+  }
+}
+
 // Four-bit rows: the nibble of a pixel, the left one in the high half.
 void PutNibble(std::uint8_t* row, int x, std::uint8_t index) {
   std::uint8_t& b = row[x >> 1];
@@ -136,7 +156,8 @@ void FillNibbles(std::uint8_t* row, int x0, int x1, std::uint8_t index) {
   if (x0 & 1) PutNibble(row, x0++, index);
   if (x1 > x0 && (x1 & 1)) PutNibble(row, --x1, index);
   if (x1 > x0) {
-    std::memset(row + (x0 >> 1), index * 0x11, static_cast<std::size_t>((x1 - x0) >> 1));
+    SetBytes(row + (x0 >> 1), static_cast<std::size_t>((x1 - x0) >> 1),
+             static_cast<std::uint8_t>(index * 0x11));
   }
 }
 
@@ -145,7 +166,7 @@ void FillNibbles(std::uint8_t* row, int x0, int x1, std::uint8_t index) {
 void FillTriples(std::uint8_t* p, std::size_t count, std::uint8_t b, std::uint8_t g,
                  std::uint8_t r) {
   if (b == g && g == r) {
-    std::memset(p, b, count * 3);
+    SetBytes(p, count * 3, b);
     return;
   }
   const std::size_t total = count * 3;
@@ -164,7 +185,7 @@ void FillTriples(std::uint8_t* p, std::size_t count, std::uint8_t b, std::uint8_
 
 }  // namespace
 
-void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
+void TBitmap::FillRun(int y, int x0, int x1, std::uint32_t value) {
   if (x0 >= x1) return;
   std::uint8_t* row = ScanLine(y);
   switch (format_) {
@@ -172,7 +193,7 @@ void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
       FillNibbles(row, x0, x1, static_cast<std::uint8_t>(value & 0x0F));
       break;
     case TPixelFormat::pf8bit:
-      std::memset(row + x0, static_cast<int>(value & 0xFF), static_cast<std::size_t>(x1 - x0));
+      SetBytes(row + x0, static_cast<std::size_t>(x1 - x0), static_cast<std::uint8_t>(value));
       break;
     case TPixelFormat::pf24bit:
       FillTriples(row + static_cast<std::size_t>(x0) * 3, static_cast<std::size_t>(x1 - x0),
@@ -192,14 +213,14 @@ void TBitmap::FillRect(int x0, int y0, int x1, int y1, std::uint32_t value) {
     }
     case TPixelFormat::pf8bit: {
       const auto count = static_cast<std::size_t>(x1 - x0);
-      for (int y = y0; y < y1; ++y) std::memset(ScanLine(y) + x0, static_cast<int>(value & 0xFF), count);
+      for (int y = y0; y < y1; ++y) SetBytes(ScanLine(y) + x0, count, static_cast<std::uint8_t>(value));
       break;
     }
     case TPixelFormat::pf24bit: {
       // The first row is filled and the others are copies of it.
       const std::size_t offset = static_cast<std::size_t>(x0) * 3;
       const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 3;
-      FillSpan(y0, x0, x1, value);
+      FillRun(y0, x0, x1, value);
       const std::uint8_t* first = ScanLine(y0) + offset;
       for (int y = y0 + 1; y < y1; ++y) std::memcpy(ScanLine(y) + offset, first, bytes);
       break;

@@ -77,6 +77,8 @@ class TBitmap {
 
  private:
   static std::size_t RowBytes(TPixelFormat format, int width);
+  // FillSpan for everything but the short 4-bit spans it writes itself.
+  void FillRun(int y, int x0, int x1, std::uint32_t value);
 
   int width_ = 0;
   int height_ = 0;
@@ -85,6 +87,22 @@ class TBitmap {
   std::vector<TColor> palette_;
   std::vector<std::uint8_t> pixels_;
 };
+
+inline void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
+  // The spans of glyphs and the edges of shapes are mostly a few pixels long: on palette charts
+  // they are written here nibble by nibble, without the calls a general fill makes.
+  if (format_ == TPixelFormat::pf4bit && x1 - x0 <= 4) {
+    std::uint8_t* row = ScanLine(y);
+    const auto index = static_cast<std::uint8_t>(value & 0x0F);
+    for (int x = x0; x < x1; ++x) {
+      std::uint8_t& b = row[x >> 1];
+      b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | index)
+                  : static_cast<std::uint8_t>((b & 0x0F) | (index << 4));
+    }
+    return;
+  }
+  FillRun(y, x0, x1, value);
+}
 
 inline void TBitmap::PutPixel(int x, int y, std::uint32_t value) {
   std::uint8_t* row = ScanLine(y);

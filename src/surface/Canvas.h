@@ -28,7 +28,8 @@
 
 namespace pv {
 
-class GlyphFont;  // platform/GlyphSource.h
+class GlyphFont;   // platform/GlyphSource.h
+struct GlyphImage;
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum class TBrushStyle { bsSolid, bsClear };
@@ -126,6 +127,19 @@ struct RasterScratch {
   std::vector<RowSpan> ellipse_inner;
 };
 
+// The glyphs of the canvas's text font that it drew lately, one per code point modulo the
+// table's size: texts repeat few letters, and a glyph held here is painted without touching
+// the shared glyph cache (whose lookups count references atomically). Emptied when the text
+// font changes. Only CanvasText.cpp looks inside.
+struct GlyphMemo {
+  struct Entry {
+    char32_t cp = 0;
+    int angle = -1;  // none yet
+    std::shared_ptr<const GlyphImage> image;
+  };
+  std::vector<Entry> entries;  // kGlyphMemoSize once used
+};
+
 }  // namespace detail
 
 class TCanvas {
@@ -184,6 +198,7 @@ class TCanvas {
   TPoint pen_pos_;
   unsigned text_align_ = taLeft | taTop;
   detail::RasterScratch raster_;
+  detail::GlyphMemo glyph_memo_;
 };
 
 }  // namespace pv

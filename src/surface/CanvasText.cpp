@@ -232,14 +232,29 @@ InkReach ReachOf(const GlyphBox& box, const TextFrame& frame) {
           std::llround(std::ceil(x1)) + 2, std::llround(std::ceil(y1)) + 2};
 }
 
+// The glyph of a code point at an angle, from the canvas's memo when it has it there.
+const GlyphImage& MemoGlyph(detail::GlyphMemo& memo, const GlyphFont& font, char32_t cp,
+                            int angle) {
+  constexpr std::size_t kGlyphMemoSize = 128;  // ASCII without collisions
+  if (memo.entries.empty()) memo.entries.resize(kGlyphMemoSize);
+  detail::GlyphMemo::Entry& e = memo.entries[cp % kGlyphMemoSize];
+  if (e.angle != angle || e.cp != cp || e.image == nullptr) {
+    e.image = font.Glyph(cp, angle);
+    e.cp = cp;
+    e.angle = angle;
+  }
+  return *e.image;
+}
+
 struct PlacedGlyph {
   char32_t cp;
   long long pen;  // u of the glyph's origin from the start of the text
 };
 
 // Draws one line of text with its cell, honouring the alignment flags and the escapement.
-void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, const TFont& style,
-                   const TBrush& brush, unsigned align, int x, int y, std::string_view text) {
+void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, detail::GlyphMemo& memo,
+                   const TFont& style, const TBrush& brush, unsigned align, int x, int y,
+                   std::string_view text) {
   if (bitmap.Empty()) return;
   const FontMetrics& m = font.Metrics();
   std::vector<PlacedGlyph> glyphs;
@@ -289,7 +304,7 @@ void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, const TFont& style,
         oy + reach.y0 >= bitmap.Height()) {
       continue;
     }
-    PaintGlyph(bitmap, *font.Glyph(g.cp, angle), ox, oy, ink);
+    PaintGlyph(bitmap, MemoGlyph(memo, font, g.cp, angle), ox, oy, ink);
   }
 
   // Decoration lines sit centred on their positions, measured upward from the baseline.
@@ -312,13 +327,15 @@ const GlyphFont& TCanvas::TextFont() {
         {.name = Font.Name, .height = Font.Height, .bold = Font.Bold(),
          .italic = (Font.Style & fsItalic) != 0});
     text_font_key_ = Font;
+    glyph_memo_.entries.clear();
   }
   return *text_font_;
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   Log(CanvasOp::kTextOut, {x, y}, text);
-  PaintTextLine(*bitmap_, TextFont(), Font, Brush, text_align_, x, y, text);
+  const GlyphFont& font = TextFont();
+  PaintTextLine(*bitmap_, font, glyph_memo_, Font, Brush, text_align_, x, y, text);
 }
 
 int TCanvas::TextWidth(std::string_view text) { return ClampToInt(MeasureRun(TextFont(), text)); }
@@ -365,8 +382,8 @@ int TCanvas::DrawTextEx(std::string_view text, TRect& r, unsigned format) {
     }
     const long long y = r.Top + line_height * static_cast<long long>(i);
     if (y > INT_MAX) break;
-    PaintTextLine(*bitmap_, font, Font, Brush, text_align_, ClampToInt(x), ClampToInt(y),
-                  lines[i]);
+    PaintTextLine(*bitmap_, font, glyph_memo_, Font, Brush, text_align_, ClampToInt(x),
+                  ClampToInt(y), lines[i]);
   }
   return height;
 }
