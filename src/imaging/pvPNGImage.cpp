@@ -3,9 +3,14 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "imaging/ImageErrors.h"
@@ -21,6 +26,61 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t siz
   // buffer, where continuing from `crc` over nothing leaves it as it is.
   if (size == 0) return crc;
   return static_cast<std::uint32_t>(crc32_z(crc, data, size));
+}
+
+namespace {
+
+constexpr std::uint32_t kAdlerBase = 65521;
+// The most bytes whose sums cannot pass 32 bits before they are reduced (zlib's NMAX); a
+// multiple of 16.
+constexpr std::size_t kAdlerBlock = 5552;
+
+}  // namespace
+
+std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+  std::uint64_t s1 = adler & 0xFFFF;
+  std::uint64_t s2 = adler >> 16;
+  while (size != 0) {
+    std::size_t n = std::min(size, kAdlerBlock);
+    size -= n;
+#if defined(__SSE2__)
+    // Sixteen bytes a step. Over a block, s2 grows by 16 times the sum of the s1 values at the
+    // start of each step plus each step's bytes weighted 16 down to 1, and by the block's
+    // length times the s1 it started with.
+    if (const std::size_t steps = n / 16; steps != 0) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+      const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+      __m128i sum = zero;          // the bytes so far in the block
+      __m128i sum_before = zero;   // the sum at the start of each step, added up
+      __m128i weighted = zero;
+      for (std::size_t k = 0; k < steps; ++k, data += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        sum_before = _mm_add_epi32(sum_before, sum);
+        sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
+        weighted = _mm_add_epi32(
+            weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
+        weighted = _mm_add_epi32(
+            weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
+      }
+      const auto total = [](__m128i v) {
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+        return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+      };
+      s2 += s1 * (steps * 16) + 16 * total(sum_before) + total(weighted);
+      s1 += total(sum);
+      n -= steps * 16;
+    }
+#endif
+    for (; n != 0; --n) {
+      s1 += *data++;
+      s2 += s1;
+    }
+    s1 %= kAdlerBase;
+    s2 %= kAdlerBase;
+  }
+  return static_cast<std::uint32_t>(s2 << 16 | s1);
 }
 
 std::uint8_t PaethPredictor(int a, int b, int c) {
@@ -118,10 +178,14 @@ class ThreadDeflateState {
   }
   void Done() { in_use_ = false; }
   bool InUse() const { return in_use_; }
+  // Where the writer gathers rows for zlib, kept with the stream.
+  std::vector<std::uint8_t>& Rows() { return rows_; }
 
-  // The settings are part of the output's contract: the same bytes for the same image.
+  // The settings are part of the output's contract: the same bytes for the same image. The
+  // window is zlib's largest, 15 bits, asked for as -15: a bare deflate stream, which the
+  // writer wraps as zlib would (see DeflateToIdat) but with a faster checksum.
   static int Init(z_stream& stream) {
-    return deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    return deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   }
 
  private:
@@ -133,22 +197,33 @@ class ThreadDeflateState {
   z_stream stream_{};
   bool ready_ = false;
   bool in_use_ = false;
+  std::vector<std::uint8_t> rows_;
 };
 
 thread_local ThreadDeflateState t_deflate;
 
 // One zlib stream whose output goes straight to the IDAT cutter. Input may come in pieces of
-// any size: deflate's output does not depend on how its input is split. The small buffers live
-// in the object (on the caller's stack) and the deflate state is the thread's (a writer called
-// from inside another one on the same thread gets a stream of its own).
+// any size: deflate's output does not depend on how its input is split. The output buffer lives
+// in the object (on the caller's stack); the deflate state and the buffer that gathers rows are
+// the thread's (a writer called from inside another one on the same thread gets its own).
+//
+// zlib compresses a bare deflate stream; the two header bytes and the Adler-32 trailer around
+// it are written here, byte for byte what zlib writes around the same compressed data at these
+// settings. zlib's own Adler-32 takes a byte at a time and was a twentieth of a chart's time.
 class DeflateToIdat {
  public:
+  // Rows go to zlib in pieces of this size: a 400 x 300 palette chart in one call.
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+
   explicit DeflateToIdat(detail::IdatWriter& out) : out_(out) {
     int result = Z_OK;
     if (!t_deflate.InUse()) {
+      rows_ = &t_deflate.Rows();
+      rows_->resize(kPieceBytes);  // before the stream is taken, which the destructor gives back
       stream_ = t_deflate.Acquire(result);
       shared_ = stream_ != nullptr;
     } else {
+      own_rows_.resize(kPieceBytes);
       own_.zalloc = ZAlloc;
       own_.zfree = ZFree;
       own_.opaque = nullptr;
@@ -157,6 +232,10 @@ class DeflateToIdat {
     }
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
     if (result != Z_OK) RaiseImageError(TImageError::Compression, "PNG", ErrorText(result));
+    // Deflate with a 32 KB window; the default level's flag, no dictionary, and check bits that
+    // make the pair a multiple of 31.
+    static constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x9C};
+    out_.Append(kZlibHeader, 2);
   }
   ~DeflateToIdat() {
     if (shared_) {
@@ -169,22 +248,29 @@ class DeflateToIdat {
   DeflateToIdat& operator=(const DeflateToIdat&) = delete;
 
   // One filtered row: its filter byte and its bytes. Rows are gathered into pieces of up to
-  // 16 KB, fewer zlib calls than one a row; a row longer than that goes to zlib in place.
+  // kPieceBytes, fewer zlib calls than one a row; a row longer than that goes to zlib in place.
   void AddRow(std::uint8_t filter, const std::uint8_t* row, std::size_t size) {
-    if (used_ + 1 + size > rows_.size()) FlushRows();
-    if (1 + size > rows_.size()) {
+    if (used_ + 1 + size > kPieceBytes) FlushRows();
+    if (1 + size > kPieceBytes) {
       Run(&filter, 1, Z_NO_FLUSH);
       Run(row, size, Z_NO_FLUSH);
       return;
     }
-    rows_[used_] = filter;
-    std::copy_n(row, size, rows_.begin() + static_cast<std::ptrdiff_t>(used_ + 1));
+    std::uint8_t* at = rows_->data() + used_;
+    at[0] = filter;
+    std::memcpy(at + 1, row, size);
     used_ += 1 + size;
   }
 
+  // The rows still gathered go with the end of the stream, then the checksum of every byte
+  // given, high byte first.
   void Finish() {
-    FlushRows();
-    Run(nullptr, 0, Z_FINISH);
+    Run(rows_->data(), used_, Z_FINISH);
+    used_ = 0;
+    const std::uint8_t trailer[4] = {
+        static_cast<std::uint8_t>(adler_ >> 24), static_cast<std::uint8_t>(adler_ >> 16),
+        static_cast<std::uint8_t>(adler_ >> 8), static_cast<std::uint8_t>(adler_)};
+    out_.Append(trailer, 4);
   }
 
  private:
@@ -194,11 +280,12 @@ class DeflateToIdat {
   }
 
   void FlushRows() {
-    if (used_ != 0) Run(rows_.data(), used_, Z_NO_FLUSH);
+    if (used_ != 0) Run(rows_->data(), used_, Z_NO_FLUSH);
     used_ = 0;
   }
 
   void Run(const std::uint8_t* data, std::size_t size, int flush) {
+    adler_ = detail::Adler32(adler_, data, size);
     stream_->next_in = const_cast<Bytef*>(data);
     stream_->avail_in = static_cast<uInt>(size);
     for (;;) {
@@ -217,8 +304,10 @@ class DeflateToIdat {
   }
 
   detail::IdatWriter& out_;
-  std::array<std::uint8_t, 16 * 1024> rows_;
+  std::vector<std::uint8_t>* rows_ = &own_rows_;
+  std::vector<std::uint8_t> own_rows_;
   std::size_t used_ = 0;
+  std::uint32_t adler_ = 1;  // of nothing yet
   std::array<std::uint8_t, 16 * 1024> output_;
   z_stream* stream_ = nullptr;
   z_stream own_{};

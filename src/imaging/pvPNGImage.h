@@ -87,6 +87,9 @@ namespace detail {
 // CRC-32 of the PNG standard, continuing from `crc` (0 to start).
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
 
+// Adler-32 of the zlib format, continuing from `adler` (1 to start).
+std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size);
+
 std::uint8_t PaethPredictor(int a, int b, int c);
 
 // length, type, data, CRC of type and data.
