@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "chart_samples.h"
@@ -71,16 +72,20 @@ std::vector<std::uint8_t> FilteredRows(const std::vector<std::uint8_t>& png) {
 }
 
 // zlib alone on a chart's filtered rows, at the PNG writer's settings, on a stream reset between
-// images as the writer's is: the floor under BM_ChartToPng.
+// images as the writer's is: the floor under BM_ChartToPng. "zlib" is zlib's own stream
+// (window bits 15, with zlib's Adler-32); "bare" is the bare deflate stream (window bits -15)
+// that the writer has zlib make, without the checksum, which the writer computes itself.
 void BM_ChartDeflateOnly(benchmark::State& state) {
   const auto sample = static_cast<pv::bench::Sample>(state.range(0));
-  state.SetLabel(pv::bench::SampleName(sample));
+  const bool bare = state.range(1) != 0;
+  state.SetLabel(std::string(pv::bench::SampleName(sample)) + (bare ? " bare" : " zlib"));
   pv::TpvGraphControl c;
   pv::bench::FillSample(c, sample);
   c.DrawGraph();
   const std::vector<std::uint8_t> rows = FilteredRows(c.BinOut(pv::itPNG));
   z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bare ? -15 : 15, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2");
   }
   std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(rows.size())));
@@ -97,11 +102,11 @@ void BM_ChartDeflateOnly(benchmark::State& state) {
   state.counters["rows_bytes"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_ChartDeflateOnly)
-    ->ArgName("chart")
-    ->Arg(static_cast<int>(pv::bench::Sample::Bar))
-    ->Arg(static_cast<int>(pv::bench::Sample::Pie))
-    ->Arg(static_cast<int>(pv::bench::Sample::Stacked))
-    ->Arg(static_cast<int>(pv::bench::Sample::Line))
+    ->ArgNames({"chart", "bare"})
+    ->ArgsProduct({{static_cast<int>(pv::bench::Sample::Bar), static_cast<int>(pv::bench::Sample::Pie),
+                    static_cast<int>(pv::bench::Sample::Stacked),
+                    static_cast<int>(pv::bench::Sample::Line)},
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // 1,000,000 points in 10 colours, one per series in turn, through the control's AddPoint (the

@@ -207,12 +207,37 @@ void TBitmap::FillRect(int x0, int y0, int x1, int y1, std::uint32_t value) {
   if (x0 >= x1 || y0 >= y1) return;
   switch (format_) {
     case TPixelFormat::pf4bit: {
+      // The lone nibbles at the ends and the whole bytes between, worked out once.
       const auto index = static_cast<std::uint8_t>(value & 0x0F);
-      for (int y = y0; y < y1; ++y) FillNibbles(ScanLine(y), x0, x1, index);
+      const auto pair = static_cast<std::uint8_t>(index * 0x11);
+      const bool lone_left = (x0 & 1) != 0;
+      const int first = lone_left ? x0 + 1 : x0;
+      const bool lone_right = x1 > first && (x1 & 1) != 0;
+      const int last = lone_right ? x1 - 1 : x1;
+      const std::size_t begin = static_cast<std::size_t>(first >> 1);
+      const std::size_t bytes = last > first ? static_cast<std::size_t>((last - first) >> 1) : 0;
+      if (!lone_left && !lone_right && bytes == stride_) {
+        // Whole rows, which lie one after another.
+        SetBytes(ScanLine(y0), bytes * static_cast<std::size_t>(y1 - y0), pair);
+        break;
+      }
+      for (int y = y0; y < y1; ++y) {
+        std::uint8_t* row = ScanLine(y);
+        if (lone_left) row[x0 >> 1] = static_cast<std::uint8_t>((row[x0 >> 1] & 0xF0) | index);
+        if (lone_right) {
+          row[last >> 1] = static_cast<std::uint8_t>((row[last >> 1] & 0x0F) | (index << 4));
+        }
+        SetBytes(row + begin, bytes, pair);
+      }
       break;
     }
     case TPixelFormat::pf8bit: {
       const auto count = static_cast<std::size_t>(x1 - x0);
+      if (count == stride_) {
+        SetBytes(ScanLine(y0), count * static_cast<std::size_t>(y1 - y0),
+                 static_cast<std::uint8_t>(value));
+        break;
+      }
       for (int y = y0; y < y1; ++y) SetBytes(ScanLine(y) + x0, count, static_cast<std::uint8_t>(value));
       break;
     }

@@ -246,25 +246,13 @@ const GlyphImage& MemoGlyph(detail::GlyphMemo& memo, const GlyphFont& font, char
   return *e.image;
 }
 
-struct PlacedGlyph {
-  char32_t cp;
-  long long pen;  // u of the glyph's origin from the start of the text
-};
-
 // Draws one line of text with its cell, honouring the alignment flags and the escapement.
 void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, detail::GlyphMemo& memo,
                    const TFont& style, const TBrush& brush, unsigned align, int x, int y,
                    std::string_view text) {
   if (bitmap.Empty()) return;
   const FontMetrics& m = font.Metrics();
-  std::vector<PlacedGlyph> glyphs;
-  glyphs.reserve(text.size());
-  long long cx = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = DecodeUtf8(text, i);
-    glyphs.push_back({cp, cx});
-    cx += font.Advance(cp);
-  }
+  const long long cx = MeasureRun(font, text);
   const long long cy = m.height;
 
   long long u0 = 0;
@@ -294,17 +282,33 @@ void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, detail::GlyphMemo& me
   // Glyphs that cannot reach the bitmap are passed over unrendered: long or huge texts render
   // only what shows.
   const InkReach reach = ReachOf(font.InkBounds(), frame);
-  for (const PlacedGlyph& g : glyphs) {
-    const PointF origin = frame.At(static_cast<double>(u0 + g.pen), static_cast<double>(baseline));
-    const double limit = 4.0e18;  // keeps far-away text from overflowing the conversion
-    if (std::abs(origin.x) > limit || std::abs(origin.y) > limit) continue;
-    const long long ox = std::llround(origin.x);
-    const long long oy = std::llround(origin.y);
+  // Level text within reach of exact doubles lands on whole pixels: its glyph origins are
+  // worked out in integers, to the same values.
+  constexpr long long kExact = 1LL << 52;
+  const bool level = angle == 0 && std::llabs(u0) < kExact && cx < kExact &&
+                     std::llabs(baseline) < kExact;
+  long long pen = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = DecodeUtf8(text, i);
+    const long long u = u0 + pen;
+    pen += font.Advance(cp);
+    long long ox = 0;
+    long long oy = 0;
+    if (level) {
+      ox = x + u;
+      oy = y + baseline;
+    } else {
+      const PointF origin = frame.At(static_cast<double>(u), static_cast<double>(baseline));
+      const double limit = 4.0e18;  // keeps far-away text from overflowing the conversion
+      if (std::abs(origin.x) > limit || std::abs(origin.y) > limit) continue;
+      ox = std::llround(origin.x);
+      oy = std::llround(origin.y);
+    }
     if (ox + reach.x1 <= 0 || ox + reach.x0 >= bitmap.Width() || oy + reach.y1 <= 0 ||
         oy + reach.y0 >= bitmap.Height()) {
       continue;
     }
-    PaintGlyph(bitmap, MemoGlyph(memo, font, g.cp, angle), ox, oy, ink);
+    PaintGlyph(bitmap, MemoGlyph(memo, font, cp, angle), ox, oy, ink);
   }
 
   // Decoration lines sit centred on their positions, measured upward from the baseline.
