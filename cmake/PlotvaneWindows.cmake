@@ -9,9 +9,14 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # folder and Wine's diagnostics off. Nothing needs a display.
 find_program(PV_WINE NAMES wine REQUIRED)
 set(PV_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
+# The 32-bit build runs in a 32-bit prefix, as on a 32-bit Windows (Debian's wine32:i386).
+set(PV_WINEARCH win64)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(PV_WINEARCH win32)
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEPREFIX=${PV_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    ${PV_WINE})
+    ${CMAKE_COMMAND} -E env WINEPREFIX=${PV_WINEPREFIX} WINEARCH=${PV_WINEARCH} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${PV_WINE})
 
 # --- libjpeg ---------------------------------------------------------------------------------------
 # Wine's imaging component ignores the JPEG quality, so Windows encodes with libjpeg as Linux does.
