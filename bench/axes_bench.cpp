@@ -1,8 +1,10 @@
-// The value axes alone on a prepared engine: an ordinary calibrated axis with grid, and the worst
-// a host can ask for, a step a millionth of the span on the longest axis there is.
+// The value axes alone on a prepared engine: an ordinary calibrated axis with grid, and dense
+// axes on the longest axis there is: a step a millionth of the span (a million graduations, every
+// one drawn with its label and grid line) and a step a billionth of it (past the bound of
+// 64 graduations per pixel, so one per row).
 //
-// Targets: an ordinary vertical axis with its grid under 100 us; the worst case (one graduation
-// and label per pixel over 65535 pixels) under 100 ms.
+// Targets: an ordinary vertical axis with its grid under 100 us; a million graduations under 1 s;
+// the thinned billion under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include "engine/drawgraph.h"
@@ -52,6 +54,19 @@ void BM_SubPixelStepsOnTheLongestAxis(benchmark::State& state) {
   for (auto _ : state) g.DrawVValueAxis(pv::dgtVBar);
 }
 BENCHMARK(BM_SubPixelStepsOnTheLongestAxis)->Unit(benchmark::kMillisecond);
+
+void BM_ThinnedStepsOnTheLongestAxis(benchmark::State& state) {
+  pv::TDrawGraph g;
+  g.AddData("a", 5, "FF0000");
+  g.SetMaxY(65535);
+  g.SetYTop(1e9);
+  g.SetYGrad(1);
+  g.SetShowGrid(true);
+  g.PrepareBitmap(pv::dgtVBar);
+  g.SetUpBitmap();
+  for (auto _ : state) g.DrawVValueAxis(pv::dgtVBar);
+}
+BENCHMARK(BM_ThinnedStepsOnTheLongestAxis)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

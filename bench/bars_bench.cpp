@@ -10,7 +10,7 @@ namespace {
 
 void FillBars(pv::TDrawGraph& g) {
   for (int i = 0; i < 12; ++i) {
-    g.AddData("M" + std::to_string(i + 1), 100.0 + i * 37.5, "R");
+    g.AddData(std::string("M").append(std::to_string(i + 1)), 100.0 + i * 37.5, "R");
   }
   g.SetTitle("Sales by month");
   g.SetTitleX(10);

@@ -7,18 +7,34 @@
 //   to the raw bitmap bytes (counter extra_per_raw, target <= 1.5), and a check that the
 //   compressed data equal one-shot compression of the whole filtered image (identical = 1).
 // - GIF of a 400 x 300 palette chart: at most 1 ms.
+// - Every export of the control on the same 8192 x 8192 24-bit chart (BMP, the packed DIB, PCX,
+//   PNG, GIF, JPEG), to a file through SaveToFile and to a byte array through BinOut and
+//   PictureData: the memory used beyond the kept bitmap, counted through operator new
+//   (extra_per_out) and as the growth of the resident set (rss_extra_per_out; this also sees
+//   what libjpeg takes with malloc), each as a ratio to the output size. Target: <= 1.1 for the
+//   byte arrays of BMP, the DIB and PCX, whose writers stream rows and whose arrays are sized
+//   once; files need only a buffer and a row.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "control/pvGraphControl.h"
 #include "imaging/ByteSink.h"
 #include "imaging/GifWriter.h"
 #include "imaging/pvPNGImage.h"
+#include "platform/HeadlessWindowHost.h"
 #include "surface/Bitmap.h"
 
 // ---- allocation counting -------------------------------------------------------------------
@@ -40,7 +56,9 @@ void* CountedAlloc(std::size_t size) {
   return static_cast<char*>(block) + kHeader;
 }
 
-void CountedFree(void* p) {
+// Kept out of line: inlined into a container's destructor, the step back to the header looks to
+// gcc like an access before the container's own block.
+[[gnu::noinline]] void CountedFree(void* p) {
   if (p == nullptr) return;
   void* block = static_cast<char*>(p) - kHeader;
   g_live.fetch_sub(*static_cast<std::size_t*>(block));
@@ -299,6 +317,94 @@ void BM_PngLargeRgbMemory(benchmark::State& state) {
   state.counters["identical"] = hash == sink.Hash() && length == sink.IdatBytes() ? 1 : 0;
 }
 BENCHMARK(BM_PngLargeRgbMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- every export of the control ----------------------------------------------------------
+
+class BenchControl : public pv::TpvGraphControl {
+ public:
+  BenchControl() : TpvGraphControl(std::make_unique<pv::HeadlessWindowHost>()) {}
+  using TpvGraphControl::KeptBitmap;
+};
+
+// The resident set in KiB: now, and its high-water mark since the last reset. Writing 5 to
+// clear_refs resets the mark to the present size (Linux); without it the figures read 0.
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return 0;
+}
+bool ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+enum ExportKind { kBmp, kDib, kPcx, kPng, kGif, kJpeg };
+const char* const kExportNames[] = {"BMP", "DIB", "PCX", "PNG", "GIF", "JPEG"};
+const pv::TImageType kExportTypes[] = {pv::itBMP, pv::itBMP, pv::itPCX,
+                                       pv::itPNG, pv::itGIF, pv::itJPG};
+const char* const kExtensions[] = {".bmp", ".bmp", ".pcx", ".png", ".gif", ".jpg"};
+
+// Arg 0: the format (ExportKind); arg 1: 0 for a file, 1 for a byte array.
+void BM_ExportLargeRgbMemory(benchmark::State& state) {
+  const auto kind = static_cast<ExportKind>(state.range(0));
+  const bool toArray = state.range(1) != 0;
+  state.SetLabel(std::string(kExportNames[kind]) + (toArray ? " array" : " file"));
+  BenchControl control;
+  control.KeptBitmap() = LargeRgb();
+  const double raw = static_cast<double>(control.KeptBitmap().Bits().size());
+  std::string dir = (std::filesystem::temp_directory_path() / "pv-bench-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string file = dir + "/chart" + kExtensions[kind];
+  std::size_t peakExtra = 0, outBytes = 0;
+  long rssExtraKiB = 0;
+  for (auto _ : state) {
+    const bool rssKnown = ResetPeakRss();
+    const long rssBefore = StatusKiB("VmRSS:");
+    const std::size_t base = g_live.load();
+    g_peak.store(base);
+    if (toArray) {
+      const std::vector<std::uint8_t> bytes =
+          kind == kDib ? control.PictureData() : control.BinOut(kExportTypes[kind]);
+      outBytes = bytes.size();
+      benchmark::DoNotOptimize(bytes.data());
+      peakExtra = g_peak.load() - base;
+      rssExtraKiB = rssKnown ? StatusKiB("VmHWM:") - rssBefore : 0;
+    } else {
+      control.SaveToFile(file);
+      peakExtra = g_peak.load() - base;
+      rssExtraKiB = rssKnown ? StatusKiB("VmHWM:") - rssBefore : 0;
+      struct stat st{};
+      stat(file.c_str(), &st);
+      outBytes = static_cast<std::size_t>(st.st_size);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  const double out = static_cast<double>(outBytes);
+  state.counters["raw_MB"] = raw / 1e6;
+  state.counters["out_MB"] = out / 1e6;
+  state.counters["extra_MB"] = static_cast<double>(peakExtra) / 1e6;
+  state.counters["extra_per_out"] = static_cast<double>(peakExtra) / out;
+  state.counters["extra_per_raw"] = static_cast<double>(peakExtra) / raw;
+  state.counters["rss_extra_MB"] = static_cast<double>(rssExtraKiB) * 1024.0 / 1e6;
+  state.counters["rss_extra_per_out"] = static_cast<double>(rssExtraKiB) * 1024.0 / out;
+}
+BENCHMARK(BM_ExportLargeRgbMemory)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int kind : {kBmp, kDib, kPcx, kPng, kGif, kJpeg}) {
+        if (kind != kDib) b->Args({kind, 0});  // the packed DIB is a byte array only
+        b->Args({kind, 1});
+      }
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -15,7 +15,8 @@ void Fill(pv::TDrawGraph& g, int groups, int items) {
                                    "66CC33", "FF9900", "6633CC", "00CCCC"};
   for (int i = 0; i < groups; ++i) {
     for (int k = 0; k < items; ++k) {
-      g.AddStackedData("Q" + std::to_string(i + 1), "Source " + std::to_string(k + 1),
+      g.AddStackedData(std::string("Q").append(std::to_string(i + 1)),
+                       std::string("Source ").append(std::to_string(k + 1)),
                        10.0 + (i * 7 + k * 13) % 30, kColours[k % 8]);
     }
   }

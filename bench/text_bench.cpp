@@ -1,7 +1,11 @@
 // Text measuring and drawing with warm font and glyph caches: chart labels are measured many
 // times over while a chart is laid out.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <string>
+
+#include "engine/drawgraph.h"
 #include "surface/Canvas.h"
 
 namespace {
@@ -39,6 +43,85 @@ void BM_TextOut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextOut)->Arg(0)->Arg(900)->Arg(450);
+
+// Appends the UTF-8 form of a code point below U+10000 that is not a surrogate.
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The peak resident memory of the whole process so far, in MiB. Run one benchmark per process
+// (--benchmark_filter) for a figure that belongs to it alone.
+double PeakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Huge texts on a 400 x 300 chart: nearly every glyph lands outside the bitmap. Each iteration
+// uses a font height of its own, so that every draw starts with cold font and glyph caches;
+// all of those heights reach the largest em the glyph source renders (2048 pixels).
+void DrawHugeTextChart(benchmark::State& state, const auto& add_texts) {
+  pv::TDrawGraph g;
+  g.AddData("North", 120, "FF0000");
+  g.AddData("South", 80, "00FF00");
+  add_texts(g, 0);
+  pv::TBitmap out;
+  int round = 0;
+  for (auto _ : state) {
+    add_texts(g, ++round);
+    g.GetGraph(out, pv::dgtVBar);
+    benchmark::DoNotOptimize(out.GetPixel(200, 150));
+  }
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+  // Black pixels of the last chart: the texts are drawn, not lost.
+  int ink = 0;
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) ink += out.GetPixel(x, y) == pv::clBlack ? 1 : 0;
+  }
+  state.counters["black_pixels"] = ink;
+}
+
+// A 188 KB title holding every code point of the Basic Multilingual Plane (surrogates aside),
+// at TitleFont.Size = 1536.
+void BM_TitleEveryBmpCodePoint(benchmark::State& state) {
+  std::string title;
+  for (char32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp < 0xD800 || cp > 0xDFFF) AppendUtf8(title, cp);
+  }
+  DrawHugeTextChart(state, [&](pv::TDrawGraph& g, int round) {
+    if (round == 0) g.SetTitle(title);
+    g.TitleFont()->SetSize(1536);
+    g.TitleFont()->Height -= round;
+  });
+  state.counters["title_KB"] = static_cast<double>(title.size()) / 1000.0;
+}
+BENCHMARK(BM_TitleEveryBmpCodePoint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 10,000 CJK characters in each of four free texts turned 0, 90, 180 and 270 degrees, at
+// TextFont.Size = 1536.
+void BM_CjkTextFourOrientations(benchmark::State& state) {
+  std::string text;
+  for (char32_t cp = 0x4E00; cp < 0x4E00 + 10'000; ++cp) AppendUtf8(text, cp);
+  DrawHugeTextChart(state, [&](pv::TDrawGraph& g, int round) {
+    if (round == 0) {
+      for (int angle = 0; angle < 360; angle += 90) {
+        g.AddText(text, 200, 150, static_cast<float>(angle));
+      }
+    }
+    g.TextFont()->SetSize(1536);
+    g.TextFont()->Height -= round;
+  });
+}
+BENCHMARK(BM_CjkTextFourOrientations)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

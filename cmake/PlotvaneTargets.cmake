@@ -1,9 +1,15 @@
 # Helpers that keep every layer's build description to one line.
+# The layers' include paths are for the build tree only: an installed tree has the public
+# headers of package/include and no internal one.
 
-# Warnings are errors on our own code only.
+# Warnings are shown on our own code only, and are errors only where PV_WERROR asks for it (the
+# presets and CI): a user's plain build must not fail because a newer compiler warns.
 function(pv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                                           -Wno-sign-conversion -Werror)
+                                           -Wno-sign-conversion)
+  if(PV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Sources that belong to one platform say so at the end of their name: FooWin32.cpp and
@@ -27,19 +33,19 @@ function(pv_layer name dir)
   pv_platform_sources(sources ${sources})
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     pv_warnings(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
 
 # pv_test_suite(NAME dir DEPS ... [LINUX_ONLY file.cpp ...]): one test program from every source
 # in tests/<dir> for this platform. LINUX_ONLY names sources that need what only the Linux side
-# has (libpng, giflib), left out of the Windows build.
+# has (libpng, giflib, POSIX calls), left out of the Windows build.
 #
 # On Windows the program runs under Wine, where every start costs a fraction of a second; so
 # CTest runs each program once as one test, rather than once per test case.

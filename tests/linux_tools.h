@@ -7,14 +7,17 @@
 //
 // On Linux a command goes to /bin/sh as it is. The Windows test programs run under Wine, which
 // starts Unix programs for `start /unix`: the command goes into a shell script of its own whose
-// last line writes the exit status to a file, because `start` does not pass it back. Paths a
-// Linux program reads or writes are given as ToolPath(path), the Unix name Wine gives the file.
+// last lines write the exit status to a file, because `start` neither waits for a Unix program
+// nor passes its status back. Paths a Linux program reads or writes are given as ToolPath(path),
+// the Unix name Wine gives the file.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -47,13 +50,24 @@ inline int RunShell(const std::string& command) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path script = dir / "run.sh", status = dir / "status";
   {
+    // The status goes to its file in one rename, so it is never read half written.
     std::ofstream out(script, std::ios::binary);
     out << "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
-        << "(\n" << command << "\n)\necho $? >'" << ToolPath(status) << "'\n";
+        << "(\n" << command << "\n)\necho $? >'" << ToolPath(dir / "status.part") << "'\n"
+        << "mv '" << ToolPath(dir / "status.part") << "' '" << ToolPath(status) << "'\n";
   }
-  const std::string start = "start /wait /unix /bin/sh \"" + ToolPath(script) + "\"";
   int result = -1;
+  // The name goes without quotes, which would reach the shell as part of it (the prefix is in
+  // the build folder, whose path has no blanks).
+  const std::string start = "start /unix /bin/sh " + ToolPath(script);
   if (!ToolPath(script).empty() && std::system(start.c_str()) == 0) {
+    // `start` returns once the program runs, not when it ends: wait for the status file.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::error_code ignored;
+    while (!std::filesystem::exists(status, ignored) &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::ifstream in(status);
     if (!(in >> result)) result = -1;
   }

@@ -1,6 +1,9 @@
 // Sections: the line parser; printed results; running lines and scripts.
 #include "plotvane/ScriptHost.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <istream>
@@ -54,6 +57,7 @@ class TLineParser {
       ++pos_;
       SkipBlanks();
     }
+    if (!print && AtKeyword("Call")) return ParseCallStatement(st);
     if (!ParsePath(st)) return false;
     const bool blankAfterName = pos_ < s_.size() && IsBlank(s_[pos_]);
     SkipBlanks();
@@ -97,6 +101,25 @@ class TLineParser {
   bool ExpectEnd() {
     SkipBlanks();
     return AtEnd() || Fail("Expected end of statement");
+  }
+
+  // A keyword: the word, in any letter case, followed by a blank.
+  bool AtKeyword(std::string_view keyword) const {
+    const std::size_t end = pos_ + keyword.size();
+    return end < s_.size() && IsBlank(s_[end]) &&
+           SameAscii(s_.substr(pos_, keyword.size()), keyword);
+  }
+
+  // "Call" path ["(" [value {"," value}] ")"]: a call whose result is dropped, as in VBScript,
+  // where the arguments of a Call go in parentheses.
+  bool ParseCallStatement(TStatement& st) {
+    pos_ += 4;
+    SkipBlanks();
+    if (!ParsePath(st)) return false;
+    SkipBlanks();
+    st.kind = TStatement::Kind::Call;
+    if (Peek() == '(' && !ParseParenthesised(st.args)) return false;
+    return ExpectEnd();
   }
 
   bool ParseName(std::string_view& name) {
@@ -276,6 +299,18 @@ bool ParseLine(std::string_view line, TStatement& statement, TScriptError& error
 // ---------------------------------------------------------------------------------------------
 // Printed results.
 
+namespace {
+
+// "<part part ...>": objects and byte arrays print as a short description in angle brackets.
+std::string Angled(std::initializer_list<std::string_view> parts) {
+  std::string text(1, '<');
+  for (const std::string_view part : parts) text.append(part);
+  text.push_back('>');
+  return text;
+}
+
+}  // namespace
+
 std::string FormatResult(const TVariant& value) {
   return value.Visit([](const auto& v) -> std::string {
     using T = std::decay_t<decltype(v)>;
@@ -290,17 +325,17 @@ std::string FormatResult(const TVariant& value) {
     } else if constexpr (std::is_same_v<T, TOleColor>) {
       return std::to_string(v.Value);
     } else if constexpr (std::is_same_v<T, TByteArray>) {
-      return "<" + std::to_string(v.Size()) + " bytes>";
+      return Angled({std::to_string(v.Size()), " bytes"});
     } else if constexpr (std::is_same_v<T, std::shared_ptr<IAutoObject>>) {
       if (const auto* font = dynamic_cast<const TFontObject*>(v.get())) {
-        return "<font " + font->Font().Name + " " + NumberToText(font->Size()) + ">";
+        return Angled({"font ", font->Font().Name, " ", NumberToText(font->Size())});
       }
       if (const auto* picture = dynamic_cast<const TPictureObject*>(v.get())) {
-        return "<picture " + std::to_string(picture->PixelWidth()) + "x" +
-               std::to_string(picture->PixelHeight()) + ">";
+        return Angled({"picture ", std::to_string(picture->PixelWidth()), "x",
+                       std::to_string(picture->PixelHeight())});
       }
       if (v == nullptr) return "<Nothing>";
-      return "<" + std::string(v->TypeName()) + ">";
+      return Angled({v->TypeName()});
     } else {
       return std::to_string(v);
     }
@@ -353,6 +388,7 @@ bool TScriptHost::RunLine(std::string_view line, TScriptError& error) {
 bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
   IAutoObject* object = &draw_;
   std::shared_ptr<IAutoObject> held;  // keeps an object along a dotted name alive
+  const TMemberInfo* member = nullptr;  // the row of the member called, if the Draw object's
   const auto refuse = [&] {
     error.Code = kAccessDenied;
     error.Message = "Refused by this host.";
@@ -389,8 +425,11 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
     const InvokeKind kind = st.kind == TStatement::Kind::Put     ? InvokeKind::PropertyPut
                             : st.kind == TStatement::Kind::Print ? InvokeKind::PropertyGet
                                                                  : InvokeKind::Method;
-    if (options_.Filter && !options_.Filter(*object, id, kind, st.args)) return refuse();
-    const HResult hr = object->Invoke(id, kind, st.args, result_, &info);
+    if (object == &draw_) member = FindMemberByDispId(id);
+    std::span<const TVariant> args = st.args;
+    if (options_.Sandbox && member != nullptr && !SandboxCall(id, args, error)) return false;
+    if (options_.Filter && !options_.Filter(*object, id, kind, args)) return refuse();
+    const HResult hr = object->Invoke(id, kind, args, result_, &info);
     if (hr != kS_OK) {
       Failed(hr, info, error);
       return false;
@@ -399,7 +438,55 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
   if (st.kind == TStatement::Kind::Print) {
     out_ << FormatResult(result_) << '\n';
   }
+  // A new bitmap handle is the caller's to free, and the caller is this host: a script has no
+  // way to free it.
+  if (member != nullptr && member->Conversion == cvHandle) {
+    if (const auto* handle = result_.If<std::int32_t>()) {
+      DeleteBitmapHandle(static_cast<TBitmapHandle>(*handle));
+    }
+  }
   result_ = TVariant();  // let go of byte arrays and objects now
+  return true;
+}
+
+// A call of the Draw object in a sandboxed run: file names resolved inside the sandbox, and
+// the clipboard, which lies outside it, refused. `args` comes back pointing at the arguments
+// to pass.
+bool TScriptHost::SandboxCall(DispId id, std::span<const TVariant>& args, TScriptError& error) {
+  const TMemberInfo& member = *FindMemberByDispId(id);
+  const auto refuse = [&](const std::string& why) {
+    error.Code = kAccessDenied;
+    error.Message = "Refused by the sandbox: " + why + ".";
+    return false;
+  };
+  if (SameAscii(member.Name, "CopyToClipboard")) {
+    return refuse("the clipboard is outside it");
+  }
+  bool copied = false;
+  for (std::size_t p = 0; p < member.Params.size(); ++p) {
+    if (!SameAscii(member.Params[p].Name, "FileName")) continue;
+    if (args.size() != member.Params.size()) {
+      error.Code = kDispE_BadParamCount;
+      error.Message = std::string(DefaultMessage(kDispE_BadParamCount));
+      return false;
+    }
+    std::string name;
+    try {
+      name = VariantToString(args[p]);
+    } catch (...) {
+      error.Code = kDispE_TypeMismatch;
+      error.Message = "Argument " + std::to_string(p + 1) + ": Type mismatch.";
+      return false;
+    }
+    std::string path, why;
+    if (!options_.Sandbox->Resolve(name, path, why)) return refuse(why);
+    if (!copied) {
+      sandboxed_.assign(args.begin(), args.end());
+      copied = true;
+    }
+    sandboxed_[p] = TVariant(std::move(path));
+  }
+  if (copied) args = sandboxed_;
   return true;
 }
 
@@ -414,38 +501,75 @@ void TScriptHost::Report(std::string_view scriptName, std::size_t number,
   err_ << scriptName << ':' << number << ": error " << code << ": " << error.Message << '\n';
 }
 
-bool TScriptHost::RunNumberedLine(std::string_view line, std::string_view scriptName,
-                                  std::size_t number, bool& failed) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // A byte-order mark some editors put at the start of a file.
-  if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-  TScriptError error;
-  if (RunLine(line, error)) return true;
-  failed = true;
-  Report(scriptName, number, error);
-  return options_.KeepGoing;
+TRunStatus TScriptHost::Run(TByteSource& source, std::string_view scriptName,
+                            std::string& reason) {
+  TScriptReader reader(source);
+  bool failed = false;
+  std::size_t number = 0;
+  for (std::string line; reader.Next(line);) {
+    ++number;
+    TScriptError error;
+    const bool ok = RunLine(line, error);
+    if (!out_) return TRunStatus::OutputFailed;
+    if (ok) continue;
+    failed = true;
+    Report(scriptName, number, error);
+    if (!options_.KeepGoing) return TRunStatus::Failed;
+  }
+  if (!reader.Error().empty()) {
+    reason = reader.Error();
+    return TRunStatus::Unreadable;
+  }
+  return failed ? TRunStatus::Failed : TRunStatus::Ok;
+}
+
+bool TScriptHost::RunAndReport(TByteSource& source, std::string_view scriptName) {
+  std::string reason;
+  const TRunStatus status = Run(source, scriptName, reason);
+  if (status == TRunStatus::Unreadable) {
+    out_.flush();
+    err_ << "cannot read script '" << scriptName << "': " << reason << '\n';
+  }
+  return status == TRunStatus::Ok;
 }
 
 bool TScriptHost::RunText(std::string_view text, std::string_view scriptName) {
-  bool failed = false;
-  std::size_t number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!RunNumberedLine(line, scriptName, ++number, failed)) break;
-  }
-  return !failed;
+  TTextSource source(text);
+  return RunAndReport(source, scriptName);
 }
 
 bool TScriptHost::RunStream(std::istream& in, std::string_view scriptName) {
-  bool failed = false;
-  std::size_t number = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!RunNumberedLine(line, scriptName, ++number, failed)) break;
-  }
-  return !failed;
+  TStreamSource source(in);
+  return RunAndReport(source, scriptName);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Output to a file descriptor.
+
+bool TFileOutputBuffer::Flush() {
+  const char* at = pbase();
+  while (at < pptr()) {
+    const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(pptr() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (error_ == 0) error_ = n < 0 ? errno : EIO;
+      setp(buffer_.data(), buffer_.data() + buffer_.size());
+      return false;
+    }
+    at += n;
+  }
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return true;
+}
+
+TFileOutputBuffer::int_type TFileOutputBuffer::overflow(int_type c) {
+  if (!Flush()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+int TFileOutputBuffer::sync() { return Flush() ? 0 : -1; }
 
 }  // namespace pv::script

@@ -9,6 +9,9 @@
 // A failed line is reported on the error stream as "SCRIPT:LINE: error 0xXXXXXXXX: MESSAGE".
 // The line format is documented in the README ("The plotvane script host").
 //
+// The host owns what a line returns: byte arrays and objects are let go when the line is done,
+// and so is a bitmap handle (BMPHandle), which a script has no way to free.
+//
 // Each line is parsed in one pass without backtracking; every name on it is looked up once.
 #pragma once
 
@@ -16,12 +19,16 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <streambuf>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "automation/PlotvaneVariant.h"
+#include "plotvane/Sandbox.h"
+#include "plotvane/ScriptReader.h"
 
 namespace pv::script {
 
@@ -35,8 +42,9 @@ struct TScriptError {
   std::string Message;
 };
 
-// Asked before every call the host makes, object gets along a dotted name included; false
-// refuses the call, and the line fails with kAccessDenied. A sandboxed run refuses file writes.
+// Asked before every call the host makes, object gets along a dotted name included, with the
+// arguments as they will be passed; false refuses the call, and the line fails with
+// kAccessDenied.
 using TCallFilter = std::function<bool(const IAutoObject& object, DispId id, InvokeKind kind,
                                        std::span<const TVariant> args)>;
 
@@ -44,6 +52,18 @@ struct TScriptOptions {
   // Run on after a failed line (the run still counts as failed).
   bool KeepGoing = false;
   TCallFilter Filter;
+  // When set, every file name a call passes (each parameter the member table names FileName:
+  // SaveToFile, AddCursor) must resolve inside the sandbox and is handed on resolved, and
+  // CopyToClipboard is refused; a refused call fails with kAccessDenied.
+  std::optional<TSandbox> Sandbox;
+};
+
+// How a run of a script ended.
+enum class TRunStatus : unsigned char {
+  Ok,            // every line ran
+  Failed,        // a line failed (reported on the error stream)
+  Unreadable,    // the script could not be read on (the lines before it ran)
+  OutputFailed,  // the output stream failed; the run stopped there
 };
 
 // One parsed line. The names and texts point into the line, except string values, which own
@@ -73,15 +93,19 @@ class TScriptHost {
 
   // Runs one line; false with `error` filled when it failed.
   bool RunLine(std::string_view line, TScriptError& error);
-  // Runs a script line by line, reporting each failure on the error stream. False when a line
-  // failed; without KeepGoing the script stops at the first failure.
+  // Runs a script line by line, reporting each failed line on the error stream; without
+  // KeepGoing the script stops at the first failure. Why an unreadable script could not be
+  // read goes to `reason` (the system's text, or what is wrong with its encoding).
+  TRunStatus Run(TByteSource& source, std::string_view scriptName, std::string& reason);
+  // The same for a text or a stream, reporting an unreadable script on the error stream as
+  // "cannot read script 'NAME': REASON"; true when the status is Ok.
   bool RunText(std::string_view text, std::string_view scriptName);
   bool RunStream(std::istream& in, std::string_view scriptName);
 
  private:
   bool Execute(const TStatement& statement, TScriptError& error);
-  bool RunNumberedLine(std::string_view line, std::string_view scriptName, std::size_t number,
-                       bool& failed);
+  bool SandboxCall(DispId id, std::span<const TVariant>& args, TScriptError& error);
+  bool RunAndReport(TByteSource& source, std::string_view scriptName);
   void Report(std::string_view scriptName, std::size_t number, const TScriptError& error);
 
   IAutoObject& draw_;
@@ -89,14 +113,42 @@ class TScriptHost {
   std::ostream& err_;
   TScriptOptions options_;
   TStatement statement_;  // reused from line to line to keep its argument storage
+  std::vector<TVariant> sandboxed_;  // arguments with file names resolved in the sandbox
   TVariant result_;
 };
 
-// The command line: `plotvane [--keep-going] [SCRIPT ...]`, `--members`, `--version`,
-// `--help`. Returns the exit code: 0 success, 1 a failed line, 2 a usage error or a script
-// that cannot be read.
-int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+// The command line: `plotvane [--keep-going] [--sandbox DIR] [SCRIPT ...]`, `--members`,
+// `--version`, `--help`. Returns the exit code: 0 success, 1 a failed line or a failed write
+// to `out`, 2 a usage error or a script that cannot be read. Standard input is `in`.
+int RunCommandLine(std::span<const std::string_view> args, TByteSource& in, std::ostream& out,
                    std::ostream& err);
+inline int RunCommandLine(std::span<const std::string_view> args, std::istream& in,
+                          std::ostream& out, std::ostream& err) {
+  TStreamSource source(in);
+  return RunCommandLine(args, source, out, err);
+}
+
+// An output buffer over a file descriptor that keeps the system's reason when a write fails,
+// so that the command line can say why, as cat does ("No space left on device").
+class TFileOutputBuffer : public std::streambuf {
+ public:
+  explicit TFileOutputBuffer(int fd) : fd_(fd) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  // The errno of the first failed write; 0 when none failed.
+  int Error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool Flush();
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 1 << 16> buffer_{};
+};
 
 // The --members listing: one line a member, tab-separated: dispid, name, kind (with its
 // flags), type, help string.

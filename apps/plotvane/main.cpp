@@ -1,5 +1,8 @@
 // plotvane: the command-line script host. See plotvane/ScriptHost.h and the README.
+#include <unistd.h>
+
 #include <iostream>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -8,5 +11,10 @@
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  return pv::script::RunCommandLine(args, std::cin, std::cout, std::cerr);
+  // Standard input and output go through the descriptors themselves, so that a failed read or
+  // write is reported with the system's reason.
+  pv::script::TFileSource in(STDIN_FILENO);
+  pv::script::TFileOutputBuffer outBuffer(STDOUT_FILENO);
+  std::ostream out(&outBuffer);
+  return pv::script::RunCommandLine(args, in, out, std::cerr);
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/case_fold.h"
+
 namespace pv {
 
 // ---------------------------------------------------------------------------------------------
@@ -216,12 +218,7 @@ std::string ShortestText(F value) {
 }  // namespace
 
 bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return SameAsciiText(a, b);
 }
 
 std::string NumberToText(double value) {

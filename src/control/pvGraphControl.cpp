@@ -20,7 +20,6 @@ namespace pv {
 namespace {
 constexpr char kNoGraphToSave[] = "No graph to save. Call DrawGraph first.";
 constexpr char kNoGraphToOutput[] = "No graph to output. Call DrawGraph first.";
-constexpr std::size_t kBmpFileHeaderBytes = 14;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -157,12 +156,10 @@ void TpvGraphControl::Encode(TImageType type, ByteSink& sink) const {
       WritePng(FBitmap, alpha, sink);
       break;
     }
-    case itPCX: {
-      TPCXImage pcx;
-      pcx.Assign(FBitmap);
-      pcx.SaveToStream(sink);
+    case itPCX:
+      // What a TPCXImage given the kept bitmap writes, without the image's copy of it.
+      WritePcx(FBitmap, sink);
       break;
-    }
   }
   // Any other value writes nothing.
 }
@@ -173,19 +170,25 @@ void TpvGraphControl::SaveToFile(const std::string& FileName) const {
   pv::SaveToFile(FileName, [&](ByteSink& sink) { Encode(type, sink); });
 }
 
+// The byte array of a format whose length can be known first is sized once: BMP's from the
+// bitmap's size, PCX's from a run of the encoder that only counts (cheap next to holding the
+// output twice). The others grow as they are written.
 std::vector<std::uint8_t> TpvGraphControl::BinOut(TImageType ImageType) const {
   RequireGraph(kNoGraphToOutput);
   MemorySink memory;
+  if (ImageType == itBMP) memory.Reserve(BmpFileSize(FBitmap));
+  if (ImageType == itPCX) memory.Reserve(PcxFileSize(FBitmap));
   Encode(ImageType, memory);
   return memory.TakeBytes();
 }
 
+// The BMP encoding from offset 14 on is the packed DIB, which is written as such.
 std::vector<std::uint8_t> TpvGraphControl::PictureData() const {
   RequireGraph(kNoGraphToOutput);
   MemorySink memory;
-  Encode(itBMP, memory);
-  const std::vector<std::uint8_t>& bmp = memory.Bytes();
-  return {bmp.begin() + static_cast<std::ptrdiff_t>(kBmpFileHeaderBytes), bmp.end()};
+  memory.Reserve(PictureDataSize(FBitmap));
+  WritePictureData(FBitmap, memory);
+  return memory.TakeBytes();
 }
 
 void TpvGraphControl::CopyToClipboard() const {
@@ -193,6 +196,7 @@ void TpvGraphControl::CopyToClipboard() const {
   TClipboardImage image;
   MemorySink png, bmp;
   Encode(itPNG, png);
+  bmp.Reserve(BmpFileSize(FBitmap));
   Encode(itBMP, bmp);
   image.Png = png.TakeBytes();
   image.Bmp = bmp.TakeBytes();

@@ -11,8 +11,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/drawgraph.h"
 #include "platform/DateTimeFormat.h"
@@ -68,25 +71,47 @@ double GradPixels(double i, double P) {
   return std::nearbyint(i * P);
 }
 
-// The graduation after i worth drawing. Steps of a pixel or more: i + 1. Steps under a pixel would
-// put many graduations on one row (a step a millionth of the span would mean a million marks and
-// labels on a 200-pixel axis): the next one drawn is the first on a later row, so an axis costs
-// at most one graduation per pixel. A zero step keeps every graduation on the origin's row: one
-// is enough. Infinity ends the walk.
-double NextGraduation(double i, double P) {
-  constexpr double kEnd = std::numeric_limits<double>::infinity();
-  const double a = std::fabs(P);
-  if (!(a > 0)) return kEnd;
-  // Past 2^53 whole numbers are no longer all there: step to the next double instead.
-  auto after = [](double x) {
-    const double next = x + 1;
-    return next > x ? next : std::nextafter(x, kEnd);
-  };
-  if (a >= 1) return after(i);
-  const double row = std::nearbyint(i * a);
-  double next = after(std::floor((row + 0.5) / a));
-  if (!(next > i)) next = after(i);
-  return next;
+// The whole number after i: past 2^53 whole numbers are no longer all there, so the next double.
+double After(double i) {
+  const double next = i + 1;
+  return next > i ? next : std::nextafter(i, std::numeric_limits<double>::infinity());
+}
+
+// The largest whole number x in [lo, hi) with !past(x), given !past(lo) and past(hi), where past
+// never turns false again as x grows.
+template <typename Past>
+double LastBefore(double lo, double hi, Past past) {
+  for (;;) {
+    double mid = lo + std::floor((hi - lo) / 2);
+    if (!(mid > lo)) mid = After(lo);
+    if (!(mid < hi)) return lo;
+    (past(mid) ? hi : lo) = mid;
+  }
+}
+
+// The pixel row (distance from the origin, unsigned) of graduation i.
+double RowOf(double i, double P) {
+  return std::fabs(GradPixels(i, P));
+}
+
+// The last graduation, no later than `last`, on the row of graduation i. Rows never fall as i
+// grows. A first guess from the row's end, then halving between a graduation known to lie on
+// the row and one known to lie past it.
+double LastOnRow(double i, double P, double last) {
+  const double row = RowOf(i, P);
+  if (!(RowOf(last, P) > row)) return last;
+  double lo = i;     // on the row
+  double hi = last;  // past it
+  const double guess = std::floor((row + 0.5) / std::fabs(P));
+  for (const double g : {guess - 1, guess, guess + 1}) {
+    if (!(g > lo && g < hi)) continue;
+    if (RowOf(g, P) > row) {
+      hi = g;
+      break;
+    }
+    lo = g;
+  }
+  return LastBefore(lo, hi, [&](double x) { return RowOf(x, P) > row; });
 }
 
 // The canvas's label font with a turning, as the vertical labels are written.
@@ -233,17 +258,84 @@ AxisScale SetUpScale(const TDrawGraph& g, double& Grad, double& Top, double& Off
 
 namespace {
 
+// Dense axes. Every graduation is drawn as long as there are at most
+// max(kFullAxisWalkFloor, kFullWalkPerPixel x axis pixels) of them on a side. Beyond that rows
+// hold dozens of graduations each, and a row gets only the last graduation the full walk draws
+// on it, the one whose label it leaves on top (with replacement labels, the last that shows a
+// label). Marks and grid lines repeat exactly. A later label on a row covers an earlier one
+// when it has a background and is at least as wide (numbers of one sign, growing away from the
+// origin, or labels of one width): the pixels are then those of the full walk. Where an earlier
+// label is wider, or labels have no background, the full walk would leave a smear of dozens of
+// overlaid texts; the thinned one leaves the top one.
+constexpr double kFullWalkPerPixel = 64;
+
+// Replacement labels show only on graduations whose number, as the label shows it, is a key of
+// the label list; a thinned row then ends at its last graduation with a label. Numbers and keys
+// carry one sign so that they grow with the walk on either side of the origin.
+struct ShownKeys {
+  std::vector<double> keys;                             // ascending
+  std::function<std::optional<double>(double)> number;  // of graduation i, as shown
+};
+
+// The last graduation in [first, last] that shows a replacement label, or `last` when none does.
+double LastLabelled(const ShownKeys& s, double first, double last) {
+  const std::optional<double> lo = s.number(first);
+  const std::optional<double> hi = s.number(last);
+  if (!lo || !hi || std::binary_search(s.keys.begin(), s.keys.end(), *hi)) return last;
+  double top = last;
+  for (auto it = std::upper_bound(s.keys.begin(), s.keys.end(), *hi); it != s.keys.begin();) {
+    const double k = *--it;
+    if (k < *lo) break;
+    const auto past = [&](double x) {
+      const std::optional<double> n = s.number(x);
+      return !n || *n > k;
+    };
+    const double j = past(top) ? LastBefore(first, top, past) : top;
+    const std::optional<double> n = s.number(j);
+    if (n && *n == k) return j;
+    top = j;
+  }
+  return last;
+}
+
 // Walks the graduations of one side of an axis: i = 1, 2, ... up to `count`, leaving when
 // `beyond_top(i)` says the value passes the top of the scale or the pixel distance passes
-// `limit` (when `limit` is given). `draw(i, pixels)` draws one graduation.
+// `limit` (when `limit` is given). `draw(i, pixels)` draws one graduation; `beyond_top(i)` is
+// always asked about i just before i is drawn. `axis_pixels`: the length of the whole axis.
 template <typename BeyondTop, typename Draw>
-void WalkGraduations(double P, double count, std::optional<std::int32_t> limit,
-                     BeyondTop beyond_top, Draw draw) {
-  for (double i = 1; i <= count && std::isfinite(i); i = NextGraduation(i, P)) {
+void WalkGraduations(double floor, double P, double count, std::optional<std::int32_t> limit,
+                     std::int32_t axis_pixels, BeyondTop beyond_top, Draw draw,
+                     const ShownKeys* shown = nullptr) {
+  const double a = std::fabs(P);
+  double n = count;
+  if (limit && a > 0) n = std::min(n, (*limit + 1.0) / a + 1);
+  if (n <= std::max(floor, kFullWalkPerPixel * std::max(axis_pixels, 0))) {
+    for (double i = 1; i <= count && std::isfinite(i); i = After(i)) {
+      if (beyond_top(i)) break;
+      const double d = GradPixels(i, P);
+      if (limit && d > *limit) break;
+      draw(i, RoundHalfEven(d));
+    }
+    return;
+  }
+  // Thinned: one graduation per row, the last of the row (with replacement labels, the last
+  // that shows one).
+  const double end = std::min(std::floor(count), std::numeric_limits<double>::max());
+  for (double i = 1; i <= end;) {
     if (beyond_top(i)) break;
     const double d = GradPixels(i, P);
     if (limit && d > *limit) break;
-    draw(i, RoundHalfEven(d));
+    double last = LastOnRow(i, P, end);
+    bool stop = false;
+    if (last > i && beyond_top(last)) {
+      last = LastBefore(i, last, beyond_top);
+      stop = true;
+    }
+    if (shown != nullptr && last > i) last = LastLabelled(*shown, i, last);
+    beyond_top(last);  // its own text, as the full walk works it out before drawing
+    draw(last, RoundHalfEven(d));
+    if (stop || !(last < end)) break;
+    i = After(last);
   }
 }
 
@@ -258,12 +350,14 @@ bool PassesTop(double v, double top, std::int32_t decimals) {
 
 }  // namespace
 
+
 // ---------------------------------------------------------------------------------------------
 // Labels and dates
 
 namespace {
 
-std::string LabelLookup(const TAxisLabelList& list, std::string_view text) {
+// The number a label text shows: thousands separators left out, read with the locale.
+std::string WithoutThousands(std::string_view text) {
   const std::string thousands = GetFormatSettings().ThousandSeparator;
   std::string plain(text);
   if (!thousands.empty()) {
@@ -272,10 +366,33 @@ std::string LabelLookup(const TAxisLabelList& list, std::string_view text) {
       plain.erase(at, thousands.size());
     }
   }
+  return plain;
+}
+
+std::string LabelLookup(const TAxisLabelList& list, std::string_view text) {
+  const std::string plain = WithoutThousands(text);
   const std::optional<double> value = TryStrToFloat(plain);
   if (!value) throw EConvertError("'" + plain + "' is not a valid floating point value");
   const std::optional<std::string_view> label = list.Find(FloatToStrGeneral(*value, 15));
   return label ? std::string(*label) : std::string();
+}
+
+// The keys of a label list as numbers for a walk whose labels are text(i), growing with i when
+// sign is 1 and shrinking when it is -1.
+template <typename Text>
+ShownKeys KeysOf(const TAxisLabelList& list, int sign, Text text) {
+  ShownKeys s;
+  for (const std::string& e : list.Entries()) {
+    const std::optional<double> k = TryStrToFloat(std::string_view(e).substr(0, e.find('=')));
+    if (k) s.keys.push_back(sign * *k);
+  }
+  std::sort(s.keys.begin(), s.keys.end());
+  s.number = [sign, text](double i) -> std::optional<double> {
+    const std::optional<double> n = TryStrToFloat(WithoutThousands(text(i)));
+    if (!n) return std::nullopt;
+    return sign * *n;
+  };
+  return s;
 }
 
 }  // namespace
@@ -305,7 +422,10 @@ std::string TDrawGraph::DateAxisText(double value) {
     default:
       text = FormatDateTime(date_pattern, value);
       // Midnight shows the date alone.
-      if (value - std::trunc(value) != 0) text += " " + FormatDateTime(time_pattern, value);
+      if (value - std::trunc(value) != 0) {
+        text += ' ';
+        text += FormatDateTime(time_pattern, value);
+      }
       break;
   }
   return text.empty() ? " " : text;
@@ -364,11 +484,12 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   if (!FHideHGrid) {
     const double count = std::trunc(std::fabs(FYTop - FYOffset) / FYGrad);
     WalkGraduations(
-        y.P, count, L, [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
+        FullAxisWalkFloor,         y.P, count, L, FMaxY,
+        [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
         [&](double, int d) { hline(FOriginY - d); });
     if (y.P > 0) {
       WalkGraduations(
-          y.P, kNoCount, FYAxisNegative, [](double) { return false; },
+        FullAxisWalkFloor,           y.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
           [&](double, int d) {
             canvas.Pen.Color = FGridColour;
             canvas.Pen.Style = FGridStyle;
@@ -385,14 +506,14 @@ void TDrawGraph::DrawGrid(TGraphType GraphType) {
   const int bottom = FYAxisNegative == 0 ? FOriginY : FOriginY + FYAxisNegative;
   const double count = std::trunc(std::fabs(FXTop - FXOffset) / FXGrad);
   WalkGraduations(
-      x.P, count, std::nullopt, [](double) { return false; },
+        FullAxisWalkFloor,       x.P, count, std::nullopt, FMaxX, [](double) { return false; },
       [&](double, int d) {
         canvas.MoveTo(FOriginX + d, bottom);
         canvas.LineTo(FOriginX + d, bottom - FMaxY);
       });
   if (x.P > 0) {
     WalkGraduations(
-        x.P, kNoCount, FXAxisNegative, [](double) { return false; },
+        FullAxisWalkFloor,         x.P, kNoCount, FXAxisNegative, FMaxX, [](double) { return false; },
         [&](double, int d) {
           canvas.MoveTo(FOriginX - d, FOriginY + FYAxisNegative);
           canvas.LineTo(FOriginX - d, FOriginY + FYAxisNegative - FMaxY);
@@ -456,20 +577,28 @@ void TDrawGraph::DrawVValueAxis(TGraphType GraphType) {
     TextLeft = std::min(TextLeft, x);
   };
 
+  const bool labelled = FShowNumbers && !FShowPercent && FUseYAxisLabels;
+  ShownKeys up;
+  ShownKeys down;
+  if (labelled) {
+    up = KeysOf(YAxisValues, 1, [&](double i) { return raw(FYGrad * i + FYOffset); });
+    down = KeysOf(YAxisValues, -1, [&](double j) { return raw(FYOffset - FYGrad * j); });
+  }
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   std::string t;
   WalkGraduations(
-      scale.P, count, L,
+        FullAxisWalkFloor,       scale.P, count, L, FMaxY,
       [&](double i) {
         const double v = FYGrad * i + FYOffset;
         t = raw(v);
         return PassesTop(v, FYTop, FDecimals);
       },
-      [&](double, int d) { graduation(t, FOriginY - d); });
+      [&](double, int d) { graduation(t, FOriginY - d); }, labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
-        [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); });
+        FullAxisWalkFloor,         scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
+        [&](double j, int d) { graduation(raw(FYOffset - FYGrad * j), FOriginY + d); },
+        labelled ? &down : nullptr);
   }
 
   if (FXAxisNegative == 0 && FShowNumbers) {
@@ -557,15 +686,26 @@ void TDrawGraph::DrawHValueAxis(TGraphType GraphType) {
     TextBottom = FXValuesVertical ? std::max(TextBottom, w) : h;
   };
 
+  const bool labelled = FShowNumbers && !FShowPercent && FUseYAxisLabels;
+  ShownKeys up;
+  ShownKeys down;
+  if (labelled) {
+    up = KeysOf(YAxisValues, 1,
+                [&](double i) { return FormatFloat(pattern, FYGrad * i + FYOffset); });
+    down = KeysOf(YAxisValues, -1,
+                  [&](double j) { return FormatFloat(pattern, FYOffset - FYGrad * j); });
+  }
   const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
   WalkGraduations(
-      scale.P, count, L,
+        FullAxisWalkFloor,       scale.P, count, L, FMaxY,
       [&](double i) { return PassesTop(FYGrad * i + FYOffset, FYTop, FDecimals); },
-      [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); });
+      [&](double i, int d) { graduation(FYGrad * i + FYOffset, FOriginX + d); },
+      labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, FYAxisNegative, [](double) { return false; },
-        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); });
+        FullAxisWalkFloor,         scale.P, kNoCount, FYAxisNegative, FMaxY, [](double) { return false; },
+        [&](double j, int d) { graduation(FYOffset - FYGrad * j, FOriginX - d); },
+        labelled ? &down : nullptr);
   }
 
   if (FShowNumbers) {
@@ -632,20 +772,28 @@ void TDrawGraph::DrawLineXAxis() {
     TextBottom = std::max(TextBottom, b);
   };
 
+  const bool labelled = FShowNumbers && FUseXAxisLabels;
+  ShownKeys up;
+  ShownKeys down;
+  if (labelled) {
+    up = KeysOf(XAxisValues, 1, [&](double i) { return raw(FXGrad * i + FXOffset); });
+    down = KeysOf(XAxisValues, -1, [&](double j) { return raw(FXOffset - FXGrad * j); });
+  }
   const double count = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
   std::string t;
   WalkGraduations(
-      scale.P, count, L,
+        FullAxisWalkFloor,       scale.P, count, L, FMaxX,
       [&](double i) {
         const double v = FXGrad * i + FXOffset;
         t = raw(v);
         return PassesTop(v, FXTop, FDecimals);
       },
-      [&](double, int d) { graduation(t, FOriginX + d); });
+      [&](double, int d) { graduation(t, FOriginX + d); }, labelled ? &up : nullptr);
   if (scale.P > 0) {
     WalkGraduations(
-        scale.P, kNoCount, N, [](double) { return false; },
-        [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); });
+        FullAxisWalkFloor,         scale.P, kNoCount, N, FMaxX, [](double) { return false; },
+        [&](double j, int d) { graduation(raw(FXOffset - FXGrad * j), FOriginX - d); },
+        labelled ? &down : nullptr);
   }
 
   if (FYAxisNegative == 0 && FShowNumbers) {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "engine/case_fold.h"
 #include "platform/Exception.h"
 
 namespace pv {
@@ -12,7 +13,7 @@ namespace {
 template <typename Names, typename NameOf>
 std::optional<std::size_t> FindByName(const Names& names, NameOf name_of, std::string_view name) {
   for (std::size_t i = 0; i < std::size(names); ++i) {
-    if (SameText(name_of(names[i]), name)) return i;
+    if (SameAsciiText(name_of(names[i]), name)) return i;
   }
   return std::nullopt;
 }

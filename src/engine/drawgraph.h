@@ -149,6 +149,11 @@ struct TBarBand {
 // the int range stay at its ends, so extreme settings cannot overflow a coordinate.
 std::int32_t RoundHalfEven(double v);
 
+// The axis passes draw every graduation of an axis side while there are at most
+// max(kFullAxisWalkFloor, 64 x the axis length in pixels) of them, and past that one per pixel
+// row (the one the full walk leaves on top).
+inline constexpr double kFullAxisWalkFloor = 1'000'000;
+
 class TDrawGraph {
  public:
   TDrawGraph();
@@ -279,6 +284,9 @@ class TDrawGraph {
 
   // Every canvas the engine creates from now on logs its drawing calls here (nullptr: none).
   void SetCanvasLog(CanvasLog* log);
+  // Moves this engine's kFullAxisWalkFloor, so that tests can compare the full and the thinned
+  // walks on small axes (infinity: always the full walk).
+  void SetFullAxisWalkFloor(double floor) { FullAxisWalkFloor = floor; }
 
   // -------------------------------------------------------------------------------------------
   // Working state shared by the passes. Public so that tests can pin a scale or look at the
@@ -466,6 +474,7 @@ class TDrawGraph {
   std::int32_t TextBottom = 0;
   std::string DefaultShortDate;
   std::string DefaultLongTime;
+  double FullAxisWalkFloor = kFullAxisWalkFloor;
 
  private:
   // A fresh bitmap and its canvas (default pen, brush and font), with the log attached.

@@ -4,17 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/case_fold.h"
+
 namespace pv {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Sort weight of a byte in the way word sorting orders texts: blanks and punctuation before
-// digits, digits before letters (either case alike), other bytes last. So "1=Jan" comes before
-// "10=Oct", as a reader expects.
-int SortWeight(char c) {
-  const auto u = static_cast<unsigned char>(Lower(c));
+// Sort weight of a folded unit in the way word sorting orders texts: blanks and punctuation
+// before digits, digits before letters, other code points after the ASCII letters in code point
+// order, bytes that are not UTF-8 last. So "1=Jan" comes before "10=Oct", as a reader expects.
+std::uint32_t SortWeight(char32_t u) {
   if (u >= '0' && u <= '9') return 0x100 + u;
   if (u >= 'a' && u <= 'z') return 0x200 + u;
   if (u >= 0x80) return 0x300 + u;
@@ -24,18 +23,21 @@ int SortWeight(char c) {
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int wa = SortWeight(a[i]);
-    const int wb = SortWeight(b[i]);
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const std::uint32_t wa = SortWeight(NextFoldedUnit(a, i));
+    const std::uint32_t wb = SortWeight(NextFoldedUnit(b, j));
     if (wa != wb) return wa < wb ? -1 : 1;
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  const bool a_left = i < a.size();
+  const bool b_left = j < b.size();
+  if (a_left == b_left) return 0;
+  return a_left ? 1 : -1;
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
+  return SameFoldedText(a, b);
 }
 
 // ---------------------------------------------------------------------------------------------

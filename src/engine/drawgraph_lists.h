@@ -77,8 +77,8 @@ class TPointList {
 };
 
 // An axis label list: entries "key=label" kept in ascending order of the whole entry as
-// CompareText orders texts (letter case ignored); an entry equal to one already present, ignoring
-// case, is not added.
+// CompareText orders texts (letter case ignored, for every letter); an entry equal to one already
+// present, ignoring case, is not added.
 class TAxisLabelList {
  public:
   // False when an equal entry was already there.
@@ -98,8 +98,9 @@ class TAxisLabelList {
   std::vector<std::string> entries_;
 };
 
-// Three-way comparison of texts without regard to ASCII letter case, blanks and punctuation
-// ordered before digits and digits before letters; the order of the axis label lists.
+// Three-way comparison of texts without regard to letter case (Unicode simple case folding, as
+// FoldCase), blanks and punctuation ordered before digits and digits before letters; the order
+// of the axis label lists. Zero exactly where SameText holds.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 

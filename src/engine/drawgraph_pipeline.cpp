@@ -42,6 +42,7 @@ std::vector<TDrawPass> TDrawGraph::PassesFor(TGraphType GraphType) const {
   using P = TDrawPass;
   const bool lines_over_bars = FShowLinesWithBars && !Points.Empty();
   std::vector<P> passes;
+  passes.reserve(8);  // the longest list; also spares gcc a false out-of-bounds warning at -O3
   switch (GraphType) {
     case dgtPie:
       passes = {P::Pie, P::DataLegend, P::Title};

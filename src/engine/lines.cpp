@@ -29,8 +29,8 @@ using pixel::Coord;
 // one-pixel pen leaves out only the end points, which the next segment starts on). Such a run of
 // two or more segments is drawn as that single span, and a wide pen's run as the single round-
 // capped band from its lowest to its highest point; the pixels are those of the segments drawn
-// one by one. Dashed one-pixel pens carry their pattern from the start of each segment, so their
-// segments are all drawn as given.
+// one by one. Dashed pens, one pixel or wide, carry their pattern from the start of each
+// segment, so their segments are all drawn as given.
 class PolylineDrawer {
  public:
   PolylineDrawer(TCanvas& canvas, bool merge_columns)
@@ -107,7 +107,6 @@ class PolylineDrawer {
 
 // Whether a pen draws solid pixels along a line, so that column runs may be merged.
 bool SolidStroke(const TPen& pen) {
-  if (pen.Width > 1) return true;  // wide pens draw solid whatever their style
   return pen.Style == TPenStyle::psSolid || pen.Style == TPenStyle::psInsideFrame ||
          pen.Style == TPenStyle::psClear;
 }

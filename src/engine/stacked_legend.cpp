@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/case_fold.h"
 #include "engine/drawgraph.h"
 #include "engine/pixel_math.h"
 
@@ -60,8 +61,8 @@ void TDrawGraph::DrawStackedLegend() {
     const std::size_t k = FLegendInvert ? count - 1 - i : i;
     std::string name = EntryValuePart(StackedNameList[k]);
     if (FLegendHideEmptyNames && name.empty()) continue;
-    // Names merge ignoring the case of ASCII letters, as SameText compares them.
-    if (!listed.insert(UpperCaseText(name)).second) continue;
+    // Names merge ignoring letter case, every letter's, as SameText compares them.
+    if (!listed.insert(FoldCase(name)).second) continue;
     entries.push_back({std::move(name), k < colours ? StackedColourList[k] : std::string()});
   }
   // One entry per line series, named after its first point (its first named point when empty

@@ -55,6 +55,7 @@ void WriteDib(const TBitmap& bitmap, const DibLayout& d, ByteSink& sink) {
   }
   sink.Write(head);
 
+  // Row by row, straight from the bitmap: besides it the writer holds one padded row.
   std::vector<std::uint8_t> row(d.rowBytes, 0);  // the padding stays 0
   for (int y = bitmap.Height() - 1; y >= 0; --y) {
     std::copy_n(bitmap.ScanLine(y), bitmap.Stride(), row.begin());
@@ -79,5 +80,12 @@ void WriteBmp(const TBitmap& bitmap, ByteSink& sink) {
 void WritePictureData(const TBitmap& bitmap, ByteSink& sink) {
   WriteDib(bitmap, Layout(bitmap), sink);
 }
+
+std::size_t PictureDataSize(const TBitmap& bitmap) {
+  const DibLayout d = Layout(bitmap);
+  return std::size_t{kInfoHeaderBytes} + 4 * std::size_t{d.colours} + d.imageBytes;
+}
+
+std::size_t BmpFileSize(const TBitmap& bitmap) { return kFileHeaderBytes + PictureDataSize(bitmap); }
 
 }  // namespace pv

@@ -347,9 +347,10 @@ void WriteGif(const TBitmap& bitmap, const GifOptions& options, ByteSink& sink) 
   const std::vector<TColor>& table = indexer.Table();
   const int bits = TableBits(table.size());
 
-  std::vector<std::uint8_t> head;
+  // The header, screen descriptor, colour table and extensions, sized once.
   const char* signature = options.transparent ? "GIF89a" : "GIF87a";
-  head.insert(head.end(), signature, signature + 6);
+  std::vector<std::uint8_t> head(signature, signature + 6);
+  head.reserve(13 + 3 * 256 + 32);
   PutLE16(head, static_cast<std::uint32_t>(w));
   PutLE16(head, static_cast<std::uint32_t>(h));
   // Global table present; colour resolution and table size both `bits`.

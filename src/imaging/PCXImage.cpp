@@ -70,13 +70,15 @@ PcxHeader MakeHeader(const TBitmap& image, int xPelsPerMeter, int yPelsPerMeter)
 }
 
 void PutRGB(std::vector<std::uint8_t>& out, TColor c) {
-  out.insert(out.end(), {static_cast<std::uint8_t>(RedOf(c)),
-                         static_cast<std::uint8_t>(GreenOf(c)),
-                         static_cast<std::uint8_t>(BlueOf(c))});
+  out.push_back(static_cast<std::uint8_t>(RedOf(c)));
+  out.push_back(static_cast<std::uint8_t>(GreenOf(c)));
+  out.push_back(static_cast<std::uint8_t>(BlueOf(c)));
 }
 
 void PutHeader(const PcxHeader& hd, std::vector<std::uint8_t>& out) {
-  out.insert(out.end(), {10, 5, 1, hd.bitsPerPixel});
+  // Manufacturer 10, version 5, run-length encoding 1, then the bits per pixel.
+  for (const std::uint8_t b : {std::uint8_t{10}, std::uint8_t{5}, std::uint8_t{1}, hd.bitsPerPixel})
+    out.push_back(b);
   for (const std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, hd.xmax, hd.ymax, hd.hdpi,
                                 hd.vdpi}) {
     PutLE16(out, v);
@@ -155,26 +157,33 @@ void PcxEncodeLine(const std::uint8_t* line, std::size_t size, std::vector<std::
 
 namespace {
 
+// The header, then each row as soon as it is encoded, then the palette: besides the bitmap the
+// writer holds one row's plane lines and their encoding.
 void WritePcx(const TBitmap& image, const PcxHeader& hd, ByteSink& sink) {
-  std::vector<std::uint8_t> file;
-  file.reserve(128 + static_cast<std::size_t>(image.Height()) * hd.bytesPerLine * hd.planes);
-  PutHeader(hd, file);
+  std::vector<std::uint8_t> out;
+  out.reserve(128);
+  PutHeader(hd, out);
+  sink.Write(out);
   // Black as the bitmap stores it: its exact or nearest palette entry.
   const auto padIndex = hd.layout == PcxLayout::Indexed256
                             ? static_cast<std::uint8_t>(image.MapColor(clBlack))
                             : std::uint8_t{0};
   std::vector<std::uint8_t> planes(static_cast<std::size_t>(hd.bytesPerLine) * hd.planes);
+  out.reserve(planes.size() * 2);  // a line encodes to at most twice its length
   for (int y = 0; y < image.Height(); ++y) {
     BuildPlanes(image, hd, y, padIndex, planes);
+    out.clear();
     for (std::size_t k = 0; k < hd.planes; ++k) {
-      detail::PcxEncodeLine(planes.data() + k * hd.bytesPerLine, hd.bytesPerLine, file);
+      detail::PcxEncodeLine(planes.data() + k * hd.bytesPerLine, hd.bytesPerLine, out);
     }
+    sink.Write(out);
   }
   if (hd.layout == PcxLayout::Indexed256) {
-    file.push_back(12);
-    for (const TColor c : hd.colourMap) PutRGB(file, c);
+    out.clear();
+    out.push_back(12);
+    for (const TColor c : hd.colourMap) PutRGB(out, c);
+    sink.Write(out);
   }
-  sink.Write(file);
 }
 
 }  // namespace
@@ -185,6 +194,12 @@ void WritePcx(const TBMPImage& image, ByteSink& sink) {
 
 void WritePcx(const TBitmap& bitmap, ByteSink& sink) {
   WritePcx(bitmap, MakeHeader(bitmap, 0, 0), sink);
+}
+
+std::size_t PcxFileSize(const TBitmap& bitmap) {
+  CountingSink counter;
+  WritePcx(bitmap, counter);
+  return counter.Count();
 }
 
 // ---- TPCXImage -----------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 // 0) with the 16 colours in the header; 8-bit images as one plane of indices followed by the
 // byte 12 and a 256-colour palette; 24-bit images as red, green and blue planes. Plane lines
 // are padded to an even byte count; padding pixels are index 0 (4-bit), the entry nearest to
-// black (8-bit) or black (24-bit). The file is assembled in memory and written in one piece.
+// black (8-bit) or black (24-bit). Each row goes to the sink as soon as it is encoded, so the
+// writer needs one row's plane lines besides the bitmap; a sink that fails part way leaves the
+// rows before it written (a file sink then removes its temporary file).
 //
 // An image without pixels, or wider or taller than the 16-bit header fields hold, raises
 // EImageError (EmptyImage, TooLarge) before anything is written.
@@ -35,8 +37,13 @@ class TBMPImage : public TBitmap {
 
 // Writes the image; Hdpi and Vdpi come from its resolution.
 void WritePcx(const TBMPImage& image, ByteSink& sink);
-// Writes a bitmap without resolution: Hdpi and Vdpi 0.
+// Writes a bitmap without resolution: Hdpi and Vdpi 0. This is what exporting a chart through
+// a TPCXImage writes, without the image's copy of the bitmap.
 void WritePcx(const TBitmap& bitmap, ByteSink& sink);
+
+// The length of WritePcx(bitmap)'s output, found by running the encoder without keeping its
+// bytes: byte arrays are then sized once.
+std::size_t PcxFileSize(const TBitmap& bitmap);
 
 class TPCXImage {
  public:

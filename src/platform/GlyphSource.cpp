@@ -1,10 +1,14 @@
-// The caches every glyph source shares: advances and glyph images per code point, published
-// through atomic page pointers so that warm lookups take no lock.
+// The caches every glyph source shares: advances per code point, published through atomic page
+// pointers so that warm lookups take no lock, and the glyph images of all fonts in one cache
+// of bounded size.
 #include "platform/GlyphSource.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace pv {
 
@@ -76,10 +80,143 @@ GlyphImage TurnGlyph(const GlyphImage& image, int quarters) {
   return out;
 }
 
-GlyphFont::GlyphFont(const FontMetrics& metrics, std::string family, std::string style)
-    : metrics_(metrics), family_(std::move(family)), style_(std::move(style)) {}
+// A cached glyph image. `used` is set by every hit and cleared by the clock hand passing by.
+struct CachedGlyph {
+  explicit CachedGlyph(GlyphImage g) : image(std::move(g)) {}
+  GlyphImage image;
+  mutable std::atomic<bool> used{true};
+};
 
-GlyphFont::~GlyphFont() = default;
+// The glyph images of all fonts, within kGlyphCacheBytes. Every store into a slot or into a
+// font's map happens under mutex_; the ring lists what is stored, for the clock hand.
+class GlyphCache {
+ public:
+  static GlyphCache& Instance() {
+    // Never destroyed: fonts held by long-lived objects may outlive static destruction.
+    static GlyphCache* cache = new GlyphCache;
+    return *cache;
+  }
+
+  // What a glyph costs the cache: the image, its spans and the bookkeeping around it.
+  static std::size_t Footprint(const GlyphImage& g) {
+    return sizeof(CachedGlyph) + g.spans.capacity() * sizeof(GlyphSpan) + 64;
+  }
+
+  std::shared_ptr<const CachedGlyph> FindOther(const GlyphFont& font, std::uint64_t key) {
+    std::lock_guard lock(mutex_);
+    auto it = font.other_glyphs_.find(key);
+    if (it == font.other_glyphs_.end()) return nullptr;
+    it->second->used.store(true, std::memory_order_relaxed);
+    return it->second;
+  }
+
+  // Keeps a freshly rendered glyph, unless another thread got there first (then that one is
+  // returned). A quarter-turn glyph of the table goes into its slot, anything else into the
+  // font's map.
+  std::shared_ptr<const CachedGlyph> Store(const GlyphFont& font, int quarters, char32_t cp,
+                                           std::uint64_t key, GlyphImage image) {
+    const std::size_t bytes = Footprint(image);
+    auto fresh = std::make_shared<const CachedGlyph>(std::move(image));
+    std::lock_guard lock(mutex_);
+    GlyphFont::GlyphSlot* slot = nullptr;
+    if (quarters >= 0) {
+      slot = &SlotFor(font, quarters, cp);
+      if (auto existing = slot->load(std::memory_order_relaxed)) return existing;
+    } else if (auto it = font.other_glyphs_.find(key); it != font.other_glyphs_.end()) {
+      return it->second;
+    }
+    // One glyph larger than a quarter of the cache is drawn but not kept.
+    if (bytes > kGlyphCacheBytes / 4) return fresh;
+    if (slot != nullptr) {
+      slot->store(fresh, std::memory_order_release);
+    } else {
+      font.other_glyphs_.emplace(key, fresh);
+    }
+    ring_.push_back({&font, fresh.get(), slot, key, bytes});
+    bytes_ += bytes;
+    while (bytes_ > kGlyphCacheBytes) EvictOne();
+    return fresh;
+  }
+
+  // Drops everything a font has stored; called as the font goes away.
+  void Forget(const GlyphFont& font) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < ring_.size();) {
+      if (ring_[i].font != &font) {
+        ++i;
+        continue;
+      }
+      bytes_ -= ring_[i].bytes;
+      ring_[i] = ring_.back();
+      ring_.pop_back();
+    }
+    hand_ = ring_.empty() ? 0 : hand_ % ring_.size();
+  }
+
+  std::size_t Bytes() {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+
+ private:
+  struct Entry {
+    const GlyphFont* font;
+    const CachedGlyph* glyph;      // alive while its slot or map entry holds it
+    GlyphFont::GlyphSlot* slot;    // nullptr: in the font's map under `key`
+    std::uint64_t key;
+    std::size_t bytes;
+  };
+
+  GlyphFont::GlyphSlot& SlotFor(const GlyphFont& font, int quarters, char32_t cp) {
+    auto& pages = font.glyph_pages_[static_cast<std::size_t>(quarters)];
+    GlyphFont::GlyphPage* page = pages[cp >> 8].load(std::memory_order_relaxed);
+    if (page == nullptr) {
+      auto made = std::make_unique<GlyphFont::GlyphPage>();
+      page = made.get();
+      font.owned_glyph_pages_.push_back(std::move(made));
+      pages[cp >> 8].store(page, std::memory_order_release);
+    }
+    return (*page)[cp & 0xFF];
+  }
+
+  // The clock: a glyph used since the hand last passed gets another round, the first one not
+  // used is dropped. Ends within two turns of the ring, as the hand clears the flags it passes.
+  void EvictOne() {
+    for (;;) {
+      if (hand_ >= ring_.size()) hand_ = 0;
+      Entry& e = ring_[hand_];
+      if (e.glyph->used.exchange(false, std::memory_order_relaxed)) {
+        ++hand_;
+        continue;
+      }
+      if (e.slot != nullptr) {
+        e.slot->store(nullptr, std::memory_order_release);
+      } else {
+        e.font->other_glyphs_.erase(e.key);
+      }
+      bytes_ -= e.bytes;
+      e = ring_.back();
+      ring_.pop_back();
+      return;
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> ring_;
+  std::size_t hand_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+std::size_t GlyphCacheBytesInUse() { return GlyphCache::Instance().Bytes(); }
+
+GlyphFont::GlyphFont(const FontMetrics& metrics, std::string family, std::string style,
+                     const GlyphBox& ink_bounds)
+    : metrics_(metrics),
+      family_(std::move(family)),
+      style_(std::move(style)),
+      ink_bounds_(ink_bounds) {}
+
+GlyphFont::~GlyphFont() { GlyphCache::Instance().Forget(*this); }
 
 int GlyphFont::SlowAdvance(char32_t cp) const {
   {
@@ -95,7 +232,7 @@ int GlyphFont::SlowAdvance(char32_t cp) const {
   const int value = std::max(0, LoadAdvance(cp));
   std::lock_guard lock(mutex_);
   if (cp >= kTableLimit) {
-    if (other_advances_.size() < kMaxOddGlyphs) other_advances_.emplace(cp, value);
+    if (other_advances_.size() < kMaxOddAdvances) other_advances_.emplace(cp, value);
     return value;
   }
   AdvancePage* page = advance_pages_[cp >> 8].load(std::memory_order_relaxed);
@@ -110,55 +247,34 @@ int GlyphFont::SlowAdvance(char32_t cp) const {
   return value;
 }
 
-const GlyphImage* GlyphFont::Store(GlyphImage image) const {
-  images_.push_back(std::make_unique<GlyphImage>(std::move(image)));
-  return images_.back().get();
-}
-
-const GlyphImage& GlyphFont::Glyph(char32_t cp, int escapement, GlyphImage& scratch) const {
+std::shared_ptr<const GlyphImage> GlyphFont::Glyph(char32_t cp, int escapement) const {
   const int angle = NormalizeEscapement(escapement);
-  const bool quarter = angle % 900 == 0;
+  const bool quarter = angle % 900 == 0 && cp < kTableLimit;
   const int quarters = angle / 900;
-  if (quarter && cp < kTableLimit) {
-    if (const GlyphPage* page = glyph_pages_[quarters][cp >> 8].load(std::memory_order_acquire)) {
-      if (const GlyphImage* g = (*page)[cp & 0xFF].load(std::memory_order_acquire)) return *g;
+  const std::uint64_t key = OtherKey(cp, angle);
+  GlyphCache& cache = GlyphCache::Instance();
+  std::shared_ptr<const CachedGlyph> hit;
+  if (quarter) {
+    if (const GlyphPage* page = glyph_pages_[static_cast<std::size_t>(quarters)][cp >> 8].load(
+            std::memory_order_acquire)) {
+      hit = (*page)[cp & 0xFF].load(std::memory_order_acquire);
+      // Reading first keeps the cache line shared while the flag is already set.
+      if (hit != nullptr && !hit->used.load(std::memory_order_relaxed)) {
+        hit->used.store(true, std::memory_order_relaxed);
+      }
     }
   } else {
-    std::lock_guard lock(mutex_);
-    if (auto it = other_glyphs_.find(OtherKey(cp, angle)); it != other_glyphs_.end()) {
-      return *it->second;
-    }
+    hit = cache.FindOther(*this, key);
   }
-
-  // Quarter turns reuse the upright glyph, so they match it pixel for pixel.
-  GlyphImage image = !quarter       ? LoadGlyph(cp, angle)
-                     : quarters > 0 ? TurnGlyph(Glyph(cp, 0, scratch), quarters)
-                                    : LoadGlyph(cp, 0);
-  std::lock_guard lock(mutex_);
-  if (!quarter || cp >= kTableLimit) {
-    const auto key = OtherKey(cp, angle);
-    if (auto it = other_glyphs_.find(key); it != other_glyphs_.end()) return *it->second;
-    if (other_glyphs_.size() >= kMaxOddGlyphs) {
-      scratch = std::move(image);
-      return scratch;
-    }
-    const GlyphImage* stored = Store(std::move(image));
-    other_glyphs_.emplace(key, stored);
-    return *stored;
+  if (hit == nullptr) {
+    // Quarter turns reuse the upright glyph, so they match it pixel for pixel.
+    GlyphImage image = angle % 900 != 0 ? LoadGlyph(cp, angle)
+                       : quarters > 0   ? TurnGlyph(*Glyph(cp, 0), quarters)
+                                        : LoadGlyph(cp, 0);
+    hit = cache.Store(*this, quarter ? quarters : -1, cp, key, std::move(image));
   }
-  GlyphPage* page = glyph_pages_[quarters][cp >> 8].load(std::memory_order_relaxed);
-  if (page == nullptr) {
-    auto fresh = std::make_unique<GlyphPage>();
-    for (auto& entry : *fresh) entry.store(nullptr, std::memory_order_relaxed);
-    page = fresh.get();
-    owned_glyph_pages_.push_back(std::move(fresh));
-    glyph_pages_[quarters][cp >> 8].store(page, std::memory_order_release);
-  }
-  auto& slot = (*page)[cp & 0xFF];
-  if (const GlyphImage* existing = slot.load(std::memory_order_relaxed)) return *existing;
-  const GlyphImage* stored = Store(std::move(image));
-  slot.store(stored, std::memory_order_release);
-  return *stored;
+  const GlyphImage* image = &hit->image;
+  return {std::move(hit), image};
 }
 
 }  // namespace pv

@@ -5,13 +5,19 @@
 //       pv::GlyphSource::Default().Open({.name = "Arial", .height = -11});
 //   int width = 0;
 //   for (char c : std::string_view("Sales")) width += font->Advance(static_cast<unsigned char>(c));
-//   pv::GlyphImage scratch;
-//   const pv::GlyphImage& g = font->Glyph(U'S', 0, scratch);   // spans relative to the pen
+//   std::shared_ptr<const pv::GlyphImage> g = font->Glyph(U'S', 0);  // spans relative to the pen
 //
 // Heights are pixels at 96 DPI: a negative height is the character (em) height, a positive one
 // the cell height (ascent + descent). Glyphs are aliased because palette bitmaps need exact
-// colours. Fonts and glyphs are cached for the whole process and may be used from any thread;
-// measuring and drawing with warm caches takes no lock.
+// colours. Fonts and glyphs are cached for the whole process and may be used from any thread.
+// Measuring with warm caches takes no lock. Drawing a warm glyph at a quarter turn takes no
+// mutex either: it copies a shared pointer out of an atomic slot (a few atomic operations on
+// that slot). Glyphs at other angles are looked up under the cache's mutex.
+//
+// Glyph images live in one cache for all fonts, bounded by kGlyphCacheBytes: when a new glyph
+// would take it past the limit, glyphs not drawn lately are dropped (the clock approximation of
+// least recently used: a hit only sets a flag). A dropped glyph stays alive for whoever still
+// holds it. Advances are kept for every code point asked about: four bytes each.
 //
 // The Linux source (GlyphSourceFreeTypePosix.cpp) uses fontconfig and FreeType; the Windows
 // source (GlyphSourceWin32.cpp) uses GDI. Each provides Default().
@@ -19,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,6 +73,19 @@ struct GlyphImage {
   std::vector<GlyphSpan> spans;  // row by row, left to right
 };
 
+// The bytes of glyph images that the cache keeps for all fonts together.
+inline constexpr std::size_t kGlyphCacheBytes = std::size_t{16} << 20;
+
+// A box of pixels [left, right) x [top, bottom) from the pen origin (y downward).
+struct GlyphBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct CachedGlyph;  // a cached image with its recency flag (GlyphSource.cpp)
+
 // A face at one pixel size. Advances and glyphs are computed once and then read without a lock.
 class GlyphFont {
  public:
@@ -91,9 +111,15 @@ class GlyphFont {
   }
 
   // The glyph of a code point turned by an escapement in tenths of a degree counter-clockwise.
-  // The reference stays valid while the font lives, except when the cache for odd angles is
-  // full: then the glyph is rendered into `scratch`, which the reference then names.
-  const GlyphImage& Glyph(char32_t cp, int escapement, GlyphImage& scratch) const;
+  // Never null; the image stays valid while the pointer is held, also after the cache drops it.
+  std::shared_ptr<const GlyphImage> Glyph(char32_t cp, int escapement) const;
+
+  static constexpr GlyphBox kNoInkBounds{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
+
+  // A box holding the ink of every upright glyph of the font, so that text can skip glyphs
+  // that land wholly outside a bitmap without rendering them. A glyph turned about the pen
+  // origin lies within this box turned likewise, widened by a pixel for the rounding.
+  const GlyphBox& InkBounds() const { return ink_bounds_; }
 
   // Escapement reduced to [0, 3600).
   static int NormalizeEscapement(int escapement) {
@@ -102,7 +128,9 @@ class GlyphFont {
   }
 
  protected:
-  GlyphFont(const FontMetrics& metrics, std::string family, std::string style);
+  // `ink_bounds` must hold every glyph's ink; sources that cannot tell pass kNoInkBounds.
+  GlyphFont(const FontMetrics& metrics, std::string family, std::string style,
+            const GlyphBox& ink_bounds);
 
   // Implementations render under their own lock; they may be called concurrently.
   virtual int LoadAdvance(char32_t cp) const = 0;
@@ -111,27 +139,29 @@ class GlyphFont {
 
  private:
   static constexpr char32_t kTableLimit = 0x10000;  // the Basic Multilingual Plane
-  static constexpr std::size_t kMaxOddGlyphs = 8192;
+  static constexpr std::size_t kMaxOddAdvances = 8192;
   using AdvancePage = std::array<std::atomic<int>, 256>;
-  using GlyphPage = std::array<std::atomic<const GlyphImage*>, 256>;
+  using GlyphSlot = std::atomic<std::shared_ptr<const CachedGlyph>>;
+  using GlyphPage = std::array<GlyphSlot, 256>;
+  friend class GlyphCache;
 
   int SlowAdvance(char32_t cp) const;
-  const GlyphImage* Store(GlyphImage image) const;  // under mutex_
 
   FontMetrics metrics_;
   std::string family_;
   std::string style_;
+  GlyphBox ink_bounds_;
 
-  mutable std::mutex mutex_;  // guards the stores and page creation, not the lookups
+  mutable std::mutex mutex_;  // guards the advance stores and page creation, not the lookups
   mutable std::array<std::atomic<AdvancePage*>, 256> advance_pages_{};
-  // Quarter turns 0, 90, 180 and 270 degrees.
-  mutable std::array<std::array<std::atomic<GlyphPage*>, 256>, 4> glyph_pages_{};
   mutable std::vector<std::unique_ptr<AdvancePage>> owned_advance_pages_;
+  mutable std::unordered_map<std::uint64_t, int> other_advances_;  // beyond the table
+  // Quarter turns 0, 90, 180 and 270 degrees. Pages are made, and slots written, under the
+  // glyph cache's mutex; slots are read without it.
+  mutable std::array<std::array<std::atomic<GlyphPage*>, 256>, 4> glyph_pages_{};
   mutable std::vector<std::unique_ptr<GlyphPage>> owned_glyph_pages_;
-  mutable std::vector<std::unique_ptr<GlyphImage>> images_;
-  // Code points beyond the table and angles between the quarter turns.
-  mutable std::unordered_map<std::uint64_t, int> other_advances_;
-  mutable std::unordered_map<std::uint64_t, const GlyphImage*> other_glyphs_;
+  // Code points beyond the table and angles between the quarter turns, under the cache's mutex.
+  mutable std::unordered_map<std::uint64_t, std::shared_ptr<const CachedGlyph>> other_glyphs_;
 };
 
 class GlyphSource {
@@ -144,6 +174,9 @@ class GlyphSource {
   // The process-wide source of this platform.
   static GlyphSource& Default();
 };
+
+// The bytes the glyph cache holds now, for all fonts together (at most kGlyphCacheBytes).
+std::size_t GlyphCacheBytesInUse();
 
 // Turns an unrotated glyph by a quarter turn counter-clockwise `quarters` (0-3) times about
 // the pen origin, pixel for pixel.

@@ -115,6 +115,34 @@ FontMetrics ComputeMetrics(FT_Face face, int height) {
   return m;
 }
 
+// A box around every glyph of the face at this size: the face's own bounding box, widened for
+// synthetic emboldening and slant and by a margin for what hinting may move. A face without a
+// usable box gets none, and its glyphs are never skipped.
+GlyphBox ComputeInkBounds(FT_Face face, int ppem, bool embolden, bool oblique) {
+  const FT_BBox& b = face->bbox;
+  const int upem = face->units_per_EM;
+  if (upem <= 0 || b.xMin >= b.xMax || b.yMin >= b.yMax) return GlyphFont::kNoInkBounds;
+  const double scale = static_cast<double>(ppem) / upem;
+  double x0 = static_cast<double>(b.xMin) * scale;
+  double x1 = static_cast<double>(b.xMax) * scale;
+  const double y0 = static_cast<double>(b.yMin) * scale;  // upward
+  const double y1 = static_cast<double>(b.yMax) * scale;
+  if (oblique) {
+    const double shear = static_cast<double>(kObliqueShear) / 65536.0;
+    x0 += std::min(0.0, shear * y0);
+    x1 += std::max(0.0, shear * y1);
+  }
+  if (embolden) {
+    x0 -= 1;
+    x1 += 1;
+  }
+  const double margin = 2 + ppem / 16.0;
+  const double limit = 1 << 27;
+  auto pixel = [&](double v) { return static_cast<int>(std::clamp(v, -limit, limit)); };
+  return {pixel(std::floor(x0 - margin)), pixel(std::floor(-y1 - margin)),
+          pixel(std::ceil(x1 + margin)), pixel(std::ceil(-y0 + margin))};
+}
+
 // Reads a rendered 1-bit (or, for a grey embedded bitmap, thresholded) slot into spans.
 GlyphImage ImageFromSlot(FT_GlyphSlot slot) {
   const FT_Bitmap& bm = slot->bitmap;
@@ -177,8 +205,12 @@ class Library {
 class FreeTypeFont final : public GlyphFont {
  public:
   FreeTypeFont(FT_Face face, int height, bool embolden, bool oblique)
-      : GlyphFont(ComputeMetrics(face, height), face->family_name ? face->family_name : "",
-                  face->style_name ? face->style_name : ""),
+      : FreeTypeFont(face, ComputeMetrics(face, height), embolden, oblique) {}
+
+  FreeTypeFont(FT_Face face, const FontMetrics& metrics, bool embolden, bool oblique)
+      : GlyphFont(metrics, face->family_name ? face->family_name : "",
+                  face->style_name ? face->style_name : "",
+                  ComputeInkBounds(face, metrics.ppem, embolden, oblique)),
         face_(face),
         embolden_(embolden),
         oblique_(oblique) {

@@ -155,6 +155,8 @@ std::shared_ptr<const TBitmap> LookupBitmapHandle(TBitmapHandle handle) {
       SelectObject(dc, old);
       DeleteDC(dc);
     }
+    // The table may come back at its full size for the depth; the bitmap's own entries lead.
+    if (h.biClrUsed != 0 && h.biClrUsed < got) got = h.biClrUsed;
     std::vector<TColor> palette;
     for (UINT i = 0; i < got; ++i) {
       palette.push_back(ColorFromRGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));

@@ -4,8 +4,8 @@
 //   1. Numbers and clipping helpers
 //   2. Scanline polygon fill (even-odd), the one fill routine for polygons, pie wedges and
 //      thick lines
-//   3. Thin lines: exact clipped stepping, dash patterns as data
-//   4. Thick lines: a filled band with round caps
+//   3. Dashing (patterns as data, cut into pieces) and thin lines: exact clipped stepping
+//   4. Thick lines: a filled band with round caps; dashed, bands with square ends
 //   5. Ellipses and pies: rows of spans, cut by a wedge polygon for pies
 //   6. The public TCanvas calls
 //
@@ -181,7 +181,7 @@ void FillEvenOdd(TBitmap& bmp, ScanConverter& scan, std::uint32_t value) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. Thin lines
+// 3. Dashing and thin lines
 
 // The on/off runs of a dash style, "on" first; no runs means solid. These are the cosmetic
 // pen patterns hosts know from the classic platform.
@@ -201,29 +201,27 @@ constexpr std::array<DashPattern, 7> kDashPatterns{{
 static_assert(kDashPatterns.size() == static_cast<std::size_t>(TPenStyle::psInsideFrame) + 1,
               "one dash pattern per pen style");
 
-// Where along its pattern a line is, one pixel step at a time.
-class DashCursor {
- public:
-  DashCursor(const DashPattern* pattern, std::int64_t position) : p_(pattern) {
-    if (p_ == nullptr) return;
-    std::int64_t period = 0;
-    for (std::size_t i = 0; i < p_->count; ++i) period += p_->runs[i];
-    std::int64_t pos = position % period;
-    while (pos >= p_->runs[run_]) pos -= p_->runs[run_++];
-    left_ = p_->runs[run_] - pos;
+// Dashing: cuts the steps [first, last] of a line into the runs of its pattern and hands each
+// run [begin, end) to `piece` with whether it is "on". `position` is how far into the pattern
+// step `first` lies. Lines of any width are dashed by this one step; they differ only in how
+// they draw a piece.
+template <class Piece>
+void ForEachDash(const DashPattern& p, std::int64_t position, std::int64_t first,
+                 std::int64_t last, Piece&& piece) {
+  std::int64_t period = 0;
+  for (std::size_t i = 0; i < p.count; ++i) period += p.runs[i];
+  std::int64_t pos = position % period;
+  std::size_t run = 0;
+  while (pos >= p.runs[run]) pos -= p.runs[run++];
+  std::int64_t left = p.runs[run] - pos;
+  for (std::int64_t begin = first; begin <= last;) {
+    const std::int64_t end = std::min(last + 1, begin + left);
+    piece(begin, end, run % 2 == 0);
+    begin = end;
+    run = (run + 1) % p.count;
+    left = p.runs[run];
   }
-  bool On() const { return run_ % 2 == 0; }
-  void Step() {
-    if (p_ == nullptr || --left_ > 0) return;
-    run_ = (run_ + 1) % p_->count;
-    left_ = p_->runs[run_];
-  }
-
- private:
-  const DashPattern* p_;
-  std::size_t run_ = 0;
-  std::int64_t left_ = 0;
-};
+}
 
 struct ThinPen {
   std::uint32_t on = 0;
@@ -276,53 +274,61 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
   }
   if (lo > hi) return dmaj;
 
-  const auto first = static_cast<std::int64_t>(lo);
-  const auto last = static_cast<std::int64_t>(hi);
-  std::int64_t k = 0;
-  std::int64_t rem = 0;
+  // Paints steps [from, to], all of them inside the bitmap, in one value.
   const std::int64_t denom = std::max<std::int64_t>(2 * dmaj, 1);
-  if (dmaj > 0) {
-    const Int128 num = Int128{2} * first * dmin + dmaj - 1;
-    k = static_cast<std::int64_t>(num / denom);
-    rem = static_cast<std::int64_t>(num % denom);
-  }
-  std::int64_t maj = maj0 + smaj * first;
-  std::int64_t mnr = min0 + smin * k;
-  if (pen.dash == nullptr && x_major) {
-    // Solid and shallow: paint each row's run of pixels as one span.
-    std::int64_t run_from = maj;
-    for (std::int64_t i = first; i <= last; ++i) {
-      const std::int64_t here = maj;
+  const auto paint = [&](std::int64_t from, std::int64_t to, std::uint32_t value) {
+    std::int64_t k = 0;
+    std::int64_t rem = 0;
+    if (dmaj > 0) {
+      const Int128 num = Int128{2} * from * dmin + dmaj - 1;
+      k = static_cast<std::int64_t>(num / denom);
+      rem = static_cast<std::int64_t>(num % denom);
+    }
+    std::int64_t maj = maj0 + smaj * from;
+    std::int64_t mnr = min0 + smin * k;
+    if (x_major) {
+      // Shallow: each row's run of pixels is one span.
+      std::int64_t run_from = maj;
+      for (std::int64_t i = from; i <= to; ++i) {
+        const std::int64_t here = maj;
+        maj += smaj;
+        rem += 2 * dmin;
+        const bool step = rem >= denom;
+        if (step) rem -= denom;
+        if (step || i == to) {
+          const auto [lo_x, hi_x] = std::minmax(run_from, here);
+          bmp.FillSpan(ToInt(mnr), ToInt(lo_x), ToInt(hi_x) + 1, value);
+          if (step) mnr += smin;
+          run_from = maj;
+        }
+      }
+      return;
+    }
+    for (std::int64_t i = from; i <= to; ++i) {
+      bmp.PutPixel(ToInt(mnr), ToInt(maj), value);
       maj += smaj;
       rem += 2 * dmin;
-      const bool step = rem >= denom;
-      if (step) rem -= denom;
-      if (step || i == last) {
-        const auto [lo_x, hi_x] = std::minmax(run_from, here);
-        bmp.FillSpan(ToInt(mnr), ToInt(lo_x), ToInt(hi_x) + 1, pen.on);
-        if (step) mnr += smin;
-        run_from = maj;
+      if (rem >= denom) {
+        rem -= denom;
+        mnr += smin;
       }
     }
+  };
+
+  const auto first = static_cast<std::int64_t>(lo);
+  const auto last = static_cast<std::int64_t>(hi);
+  if (pen.dash == nullptr) {
+    paint(first, last, pen.on);
     return dmaj;
   }
-  DashCursor dash(pen.dash, phase + first);
-  for (std::int64_t i = first; i <= last; ++i) {
-    const int x = ToInt(x_major ? maj : mnr);
-    const int y = ToInt(x_major ? mnr : maj);
-    if (dash.On()) {
-      bmp.PutPixel(x, y, pen.on);
-    } else if (pen.paint_gaps) {
-      bmp.PutPixel(x, y, pen.gap);
-    }
-    dash.Step();
-    maj += smaj;
-    rem += 2 * dmin;
-    if (rem >= denom) {
-      rem -= denom;
-      mnr += smin;
-    }
-  }
+  ForEachDash(*pen.dash, phase + first, first, last,
+              [&](std::int64_t begin, std::int64_t end, bool on) {
+                if (on) {
+                  paint(begin, end - 1, pen.on);
+                } else if (pen.paint_gaps) {
+                  paint(begin, end - 1, pen.gap);
+                }
+              });
   return dmaj;
 }
 
@@ -371,6 +377,65 @@ void ThickLine(TBitmap& bmp, detail::RasterScratch& scratch, double ax, double a
   }
   FillDisc(bmp, ax, ay, width, value);
   if (length > 0) FillDisc(bmp, bx, by, width, value);
+}
+
+// A wide pen's dashed or dotted line from pixel (x0, y0) towards pixel (x1, y1): the steps of
+// the one-pixel line between the same pixels, cut by the same dashing, each piece a band of
+// the pen's width with square ends across the line. Step s is centred s / dmaj of the way
+// along, so the piece of steps [b, e) runs from (b - 1/2) / dmaj to (e - 1/2) / dmaj: pieces
+// meet without overlapping, and the end point is left out as a one-pixel line leaves it out.
+// Gaps are painted like the dashes when the pen paints gaps. Returns the steps the whole line
+// took, like ThinLine.
+std::int64_t WideDashedLine(TBitmap& bmp, detail::RasterScratch& scratch, std::int64_t x0,
+                            std::int64_t y0, std::int64_t x1, std::int64_t y1, int width,
+                            const ThinPen& pen, std::int64_t phase) {
+  const std::int64_t dmaj = std::max(x1 >= x0 ? x1 - x0 : x0 - x1, y1 >= y0 ? y1 - y0 : y0 - y1);
+  if (dmaj == 0 || pen.dash == nullptr) return dmaj;
+  const double ax = static_cast<double>(x0) + 0.5;
+  const double ay = static_cast<double>(y0) + 0.5;
+  const auto dx = static_cast<double>(x1 - x0);
+  const auto dy = static_cast<double>(y1 - y0);
+  const double length = std::hypot(dx, dy);
+  const double nx = -dy / length * width / 2;
+  const double ny = dx / length * width / 2;
+
+  // Only the steps whose pieces can reach the bitmap: the centre line clipped to the bitmap
+  // grown by more than the pen's width on every side.
+  const double margin = width + 2.0;
+  double t0 = 0;
+  double t1 = 1;
+  const auto keep = [&](double p, double q) {  // the part where p * t <= q
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      t0 = std::max(t0, r);
+    } else {
+      t1 = std::min(t1, r);
+    }
+    return t0 <= t1;
+  };
+  if (!keep(-dx, ax + margin) || !keep(dx, bmp.Width() + margin - ax) ||
+      !keep(-dy, ay + margin) || !keep(dy, bmp.Height() + margin - ay)) {
+    return dmaj;
+  }
+  const auto steps = static_cast<double>(dmaj);
+  const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(t0 * steps - 1)));
+  const auto last = static_cast<std::int64_t>(std::min(steps - 1, std::ceil(t1 * steps + 1)));
+
+  ForEachDash(*pen.dash, phase + first, first, last,
+              [&](std::int64_t begin, std::int64_t end, bool on) {
+                if (!on && !pen.paint_gaps) return;
+                const double tb = (static_cast<double>(begin) - 0.5) / steps;
+                const double te = (static_cast<double>(end) - 0.5) / steps;
+                const double bx = ax + tb * dx, by = ay + tb * dy;
+                const double ex = ax + te * dx, ey = ay + te * dy;
+                const std::array<double, 8> band{bx + nx, by + ny, ex + nx, ey + ny,
+                                                 ex - nx, ey - ny, bx - nx, by - ny};
+                ScanConverter scan(scratch);
+                scan.AddPath(band);
+                FillEvenOdd(bmp, scan, on ? pen.on : pen.gap);
+              });
+  return dmaj;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -650,8 +715,9 @@ ShapeColours ColoursFor(const TBitmap& bmp, const TPen& pen, const TBrush& brush
   return c;
 }
 
-// A one-pixel pen. Gaps in a dashed line take the brush colour unless the brush is clear: the
-// classic opaque background that hosts' grids rely on when they clear the brush first.
+// A pen's colours and dashing. Gaps in a dashed line take the brush colour unless the brush is
+// clear: the classic opaque background that hosts' grids rely on when they clear the brush
+// first. Wide pens dash and fill their gaps as one-pixel pens do.
 ThinPen ThinPenFor(const TBitmap& bmp, const TPen& pen, const TBrush& brush,
                    const ShapeColours& c) {
   ThinPen t;
@@ -665,7 +731,7 @@ ThinPen ThinPenFor(const TBitmap& bmp, const TPen& pen, const TBrush& brush,
 }
 
 bool Dashed(const TPen& pen) {
-  return PenWidth(pen) == 1 && kDashPatterns[static_cast<std::size_t>(pen.Style)].count != 0;
+  return kDashPatterns[static_cast<std::size_t>(pen.Style)].count != 0;
 }
 
 }  // namespace
@@ -682,6 +748,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     return;
   }
   if (Dashed(Pen)) {
+    // The rim's pixels clockwise from the top-left corner, the pattern carried round; a wide
+    // pen's pieces are centred on the rim as its solid frame is.
     if (c.fill) FillBox(bmp, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, c.brush);
     const ThinPen pen = ThinPenFor(bmp, Pen, Brush, c);
     const std::array<std::int64_t, 10> path{
@@ -689,9 +757,13 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
         box.bottom - 1, box.left, box.bottom - 1, box.left, box.top};
     std::int64_t phase = 0;
     for (std::size_t i = 0; i < 8; i += 2) {
-      phase += ThinLine(bmp, path[i], path[i + 1], path[i + 2], path[i + 3], false, pen, phase);
+      phase += PenWidth(Pen) > 1
+                   ? WideDashedLine(bmp, raster_, path[i], path[i + 1], path[i + 2], path[i + 3],
+                                    PenWidth(Pen), pen, phase)
+                   : ThinLine(bmp, path[i], path[i + 1], path[i + 2], path[i + 3], false, pen,
+                              phase);
     }
-    if (box.right - box.left == 1 || box.bottom - box.top == 1) {
+    if (PenWidth(Pen) == 1 && (box.right - box.left == 1 || box.bottom - box.top == 1)) {
       ThinLine(bmp, box.right - 1, box.bottom - 1, box.right - 1, box.bottom - 1, true, pen, phase);
     }
     return;
@@ -760,7 +832,7 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
   }
   if (!c.outline) return;
   const std::size_t n = points.size();
-  if (PenWidth(Pen) > 1) {
+  if (PenWidth(Pen) > 1 && !Dashed(Pen)) {
     for (std::size_t i = 0; i < n; ++i) {
       const TPoint a = points[i];
       const TPoint b = points[(i + 1) % n];
@@ -773,7 +845,9 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
   for (std::size_t i = 0; i < n; ++i) {
     const TPoint a = points[i];
     const TPoint b = points[(i + 1) % n];
-    phase += ThinLine(bmp, a.x, a.y, b.x, b.y, false, pen, phase);
+    phase += PenWidth(Pen) > 1
+                 ? WideDashedLine(bmp, raster_, a.x, a.y, b.x, b.y, PenWidth(Pen), pen, phase)
+                 : ThinLine(bmp, a.x, a.y, b.x, b.y, false, pen, phase);
   }
 }
 
@@ -789,8 +863,12 @@ void TCanvas::LineTo(int x, int y) {
   TBitmap& bmp = *bitmap_;
   if (Pen.Style == TPenStyle::psClear || bmp.Empty()) return;
   const ShapeColours c = ColoursFor(bmp, Pen, Brush);
+  if (PenWidth(Pen) > 1 && Dashed(Pen)) {
+    WideDashedLine(bmp, raster_, from.x, from.y, x, y, PenWidth(Pen), ThinPenFor(bmp, Pen, Brush, c),
+                   0);
+    return;
+  }
   if (PenWidth(Pen) > 1) {
-    // Wide pens draw solid whatever their style, as the classic wide pens do.
     ThickLine(bmp, raster_, from.x + 0.5, from.y + 0.5, x + 0.5, y + 0.5, PenWidth(Pen), c.pen);
     return;
   }

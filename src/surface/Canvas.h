@@ -1,6 +1,7 @@
 // TCanvas: pen, brush and font drawing on a TBitmap, with the classic raster rules hosts rely
 // on: rectangles and ellipses leave out their right column and bottom row, lines leave out their
-// end point, polygons fill alternate, and dashed and dotted pens use the classic patterns.
+// end point, polygons fill alternate, and dashed and dotted pens use the classic patterns (a
+// wide pen keeps the pattern, each dash as wide as the pen).
 //
 //   pv::TBitmap bmp;  bmp.SetSize(100, 50);
 //   pv::TCanvas canvas(bmp);

@@ -188,6 +188,31 @@ void PaintGlyph(TBitmap& bitmap, const GlyphImage& g, long long ox, long long oy
   }
 }
 
+// Where the ink of any glyph of the font can land, from the pen origin, at the frame's angle:
+// the font's upright ink box turned like the glyphs, widened by two pixels for the rounding of
+// the turned outline to pixels. [x0, x1) x [y0, y1).
+struct InkReach {
+  long long x0, y0, x1, y1;
+};
+
+InkReach ReachOf(const GlyphBox& box, const TextFrame& frame) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  for (const double u : {static_cast<double>(box.left), static_cast<double>(box.right)}) {
+    for (const double v : {static_cast<double>(box.top), static_cast<double>(box.bottom)}) {
+      const double x = u * frame.c + v * frame.s;
+      const double y = -u * frame.s + v * frame.c;
+      x0 = first ? x : std::min(x0, x);
+      x1 = first ? x : std::max(x1, x);
+      y0 = first ? y : std::min(y0, y);
+      y1 = first ? y : std::max(y1, y);
+      first = false;
+    }
+  }
+  return {std::llround(std::floor(x0)) - 2, std::llround(std::floor(y0)) - 2,
+          std::llround(std::ceil(x1)) + 2, std::llround(std::ceil(y1)) + 2};
+}
+
 struct PlacedGlyph {
   char32_t cp;
   long long pen;  // u of the glyph's origin from the start of the text
@@ -232,13 +257,20 @@ void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, const TFont& style,
   }
 
   const std::uint32_t ink = bitmap.MapColor(style.Color);
-  GlyphImage scratch;
+  // Glyphs that cannot reach the bitmap are passed over unrendered: long or huge texts render
+  // only what shows.
+  const InkReach reach = ReachOf(font.InkBounds(), frame);
   for (const PlacedGlyph& g : glyphs) {
     const PointF origin = frame.At(static_cast<double>(u0 + g.pen), static_cast<double>(baseline));
     const double limit = 4.0e18;  // keeps far-away text from overflowing the conversion
     if (std::abs(origin.x) > limit || std::abs(origin.y) > limit) continue;
-    PaintGlyph(bitmap, font.Glyph(g.cp, angle, scratch), std::llround(origin.x),
-               std::llround(origin.y), ink);
+    const long long ox = std::llround(origin.x);
+    const long long oy = std::llround(origin.y);
+    if (ox + reach.x1 <= 0 || ox + reach.x0 >= bitmap.Width() || oy + reach.y1 <= 0 ||
+        oy + reach.y0 >= bitmap.Height()) {
+      continue;
+    }
+    PaintGlyph(bitmap, *font.Glyph(g.cp, angle), ox, oy, ink);
   }
 
   // Decoration lines sit centred on their positions, measured upward from the baseline.

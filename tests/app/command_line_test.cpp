@@ -2,11 +2,12 @@
 // object, and the exit codes of the built program.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#endif
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +63,8 @@ TEST_F(CommandLineTest, VersionHelpAndUsageErrors) {
   EXPECT_EQ(RunArgs({"--version"}).out, kVersionText + "\n");
   const TResult help = RunArgs({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [SCRIPT ...]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [--sandbox DIR] [SCRIPT ...]\n"))
+      << help.out;
 
   const std::vector<std::vector<std::string_view>> bad = {
       {"--bogus"}, {"-k"}, {"--members", "--version"}, {"--version", "x.pv"}, {"--members", "--keep-going"}};
@@ -90,7 +92,7 @@ TEST_F(CommandLineTest, MembersListsEveryMemberOnALine) {
       "-552\tAboutBox\tmethod\t()\t",
   };
   for (const std::string_view row : expected) {
-    EXPECT_NE(r.out.find("\n" + std::string(row) + "\n"), std::string::npos) << row;
+    EXPECT_NE(r.out.find(std::string("\n").append(row) + "\n"), std::string::npos) << row;
   }
   // Every row has the five columns.
   for (const std::string& row : rows) EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 4) << row;
@@ -127,11 +129,85 @@ TEST_F(CommandLineTest, AFailureStopsTheRunUnlessKeepGoing) {
                            ":2: error 0x800A03EA: Expected a member name at column 3.\n");
 }
 
-TEST_F(CommandLineTest, AScriptThatCannotBeOpenedIsAUsageError) {
-  const std::string missing = (dir_ / "missing.pv").string();
-  const TResult r = RunArgs({missing});
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "plotvane: cannot open script '" + missing + "'\n");
+TEST_F(CommandLineTest, AScriptThatCannotBeReadExitsTwoWithTheReason) {
+  const std::string good = Script("good.pv", "? DataCount\n");
+  const std::string locked = Script("locked.pv", "? DataCount\n");
+  ::chmod(locked.c_str(), 0);
+  const std::string folder = (dir_ / "examples").string() + "/";
+  fs::create_directories(folder);
+  struct Case {
+    std::string script;
+    std::string_view reason;
+  };
+  std::vector<Case> cases = {
+      {(dir_ / "missing.pv").string(), "No such file or directory"},
+      {folder, "Is a directory"},
+      {good + "/x.pv", "Not a directory"},
+  };
+  if (::geteuid() != 0) cases.push_back({locked, "Permission denied"});  // root reads anything
+  for (const Case& c : cases) {
+    // The scripts before it ran; the ones after it do not.
+    const TResult r = RunArgs({good, c.script, good});
+    EXPECT_EQ(r.code, 2) << c.script;
+    EXPECT_EQ(r.out, "0\n") << c.script;
+    EXPECT_EQ(r.err,
+              "plotvane: cannot read script '" + c.script + "': " + std::string(c.reason) + "\n");
+    EXPECT_EQ(RunArgs({"--keep-going", c.script, good}).code, 2) << c.script;
+  }
+}
+
+// Standard input that fails part way: what came before ran, and the run does not pass for a
+// finished one.
+TEST_F(CommandLineTest, AReadErrorOnStandardInputExitsTwo) {
+  std::istringstream in("? DataCount\n");
+  struct TBadBuffer : std::streambuf {
+    int_type underflow() override { throw std::ios_base::failure("read"); }
+  } bad;
+  std::istream broken(&bad);
+  std::ostringstream out, err;
+  const std::vector<std::string_view> args = {"-"};
+  EXPECT_EQ(RunCommandLine(args, broken, out, err), 2);
+  EXPECT_EQ(err.str(), "plotvane: cannot read script '-': Input/output error\n");
+}
+
+TEST_F(CommandLineTest, UsageOfTheSandboxOption) {
+  const std::string box = (dir_ / "box").string();
+  fs::create_directories(box);
+  const std::string script = Script("save.pv",
+                                    "GraphType = dgtPie\nAddData \"a\", 1, &HFF\nDrawGraph\n"
+                                    "SaveToFile \"in.png\"\n");
+  EXPECT_EQ(RunArgs({"--sandbox", box, script}).code, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "box" / "in.png"));
+  EXPECT_EQ(RunArgs({"--sandbox=" + box, script}).code, 0);
+
+  const std::string escape = Script("escape.pv", "DrawGraph\nSaveToFile \"../out.png\"\n");
+  const TResult refused = RunArgs({"--sandbox", box, "--keep-going", escape});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find(":2: error 0x80070005: Refused by the sandbox: '../out.png' goes "
+                             "above the sandbox directory.\n"),
+            std::string::npos)
+      << refused.err;
+
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string err;
+  };
+  const std::string missing = (dir_ / "missing").string();
+  const Case cases[] = {
+      {{"--sandbox", missing, script},
+       "plotvane: cannot use sandbox '" + missing + "': No such file or directory\n"},
+      {{"--sandbox", script, script},
+       "plotvane: cannot use sandbox '" + script + "': Not a directory\n"},
+      {{"--sandbox"}, "plotvane: --sandbox needs a directory\n"},
+      {{"--sandbox=", script}, "plotvane: --sandbox needs a directory\n"},
+      {{"--sandbox", box, "--sandbox", box}, "plotvane: --sandbox goes once\n"},
+  };
+  for (const Case& c : cases) {
+    const TResult r = RunArgs(c.args);
+    EXPECT_EQ(r.code, 2) << c.err;
+    EXPECT_EQ(r.err, c.err + "Try 'plotvane --help'.\n");
+  }
+  EXPECT_NE(RunArgs({"--help"}).out.find("  --sandbox DIR "), std::string::npos);
 }
 
 TEST_F(CommandLineTest, DoubleDashEndsTheOptions) {
@@ -148,20 +224,11 @@ TEST_F(CommandLineTest, TheProgramsExitCodes) {
   const std::string out = (dir_ / "out.txt").string();
   const std::string err = (dir_ / "err.txt").string();
   const auto run = [&](const std::string& args) {
-#ifdef _WIN32
-    // cmd.exe's syntax, and system() gives the exit code itself. The program's name is made
-    // absolute first: "/work/..." names a folder on the current drive, which `cd /d` changes.
-    const std::string exe = fs::absolute(PV_PLOTVANE_EXE).string();
-    const std::string command = "cd /d \"" + dir_.string() + "\" && \"" + exe + "\" " + args +
-                                " >\"" + out + "\" 2>\"" + err + "\" <NUL";
-    return std::system(command.c_str());
-#else
     const std::string command = "cd '" + dir_.string() + "' && '" PV_PLOTVANE_EXE "' " + args +
                                 " >'" + out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << command;
     return WEXITSTATUS(status);
-#endif
   };
   const auto read = [](const std::string& path) {
     std::ifstream f(path);
@@ -183,6 +250,74 @@ TEST_F(CommandLineTest, TheProgramsExitCodes) {
   EXPECT_EQ(run("missing.pv"), 2);
   EXPECT_EQ(run("--version"), 0);
   EXPECT_EQ(run("< ok.pv"), 0);  // standard input
+
+  // A script that cannot be read.
+  fs::create_directories(dir_ / "examples");
+  EXPECT_EQ(run("examples/"), 2);
+  EXPECT_EQ(read(err), "plotvane: cannot read script 'examples/': Is a directory\n");
+}
+
+// A write to standard output that fails exits 1 with the reason, as cat does.
+TEST_F(CommandLineTest, AFailedWriteToStandardOutputExitsOne) {
+  const std::string ok = Script("ok.pv", "? Version\n");
+  const std::string err = (dir_ / "err.txt").string();
+  const auto read = [](const std::string& path) {
+    std::ifstream f(path);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+  };
+  // Runs the program with standard output on `fd` and SIGPIPE ignored; the exit code.
+  const auto run = [&](std::vector<std::string> args, int fd) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::signal(SIGPIPE, SIG_IGN);
+      ::dup2(fd, STDOUT_FILENO);
+      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(errFd, STDERR_FILENO);
+      std::vector<char*> argv = {const_cast<char*>(PV_PLOTVANE_EXE)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WEXITSTATUS(status);
+  };
+  const std::vector<std::vector<std::string>> runs = {
+      {ok}, {"--members"}, {"--version"}, {"--help"}};
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::close(pipeFds[0]);  // nobody reads
+  for (const auto& args : runs) {
+    EXPECT_EQ(run(args, pipeFds[1]), 1) << args[0];
+    EXPECT_EQ(read(err), "plotvane: write error: Broken pipe\n") << args[0];
+  }
+  ::close(pipeFds[1]);
+
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  for (const auto& args : runs) {
+    EXPECT_EQ(run(args, full), 1) << args[0];
+    EXPECT_EQ(read(err), "plotvane: write error: No space left on device\n") << args[0];
+  }
+  ::close(full);
+}
+
+TEST_F(CommandLineTest, AFailedWriteToAnyOutputStreamExitsOne) {
+  struct TFullBuffer : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  } full;
+  std::ostream out(&full);
+  for (const std::vector<std::string_view>& args :
+       std::vector<std::vector<std::string_view>>{{"--members"}, {"--version"}, {"-"}}) {
+    std::istringstream in("? Version\n");
+    std::ostringstream err;
+    out.clear();
+    EXPECT_EQ(RunCommandLine(args, in, out, err), 1) << args[0];
+    EXPECT_EQ(err.str(), "plotvane: write error: Input/output error\n") << args[0];
+  }
 }
 
 }  // namespace

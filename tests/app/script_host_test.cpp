@@ -11,6 +11,7 @@
 
 #include "automation/PlotvaneImpl1.h"
 #include "plotvane/ScriptHost.h"
+#include "surface/BitmapHandles.h"
 
 namespace pv::script {
 namespace {
@@ -25,7 +26,7 @@ class ScriptHostTest : public ::testing::Test {
  protected:
   TRun Run(std::string_view script, bool keepGoing = false) {
     std::ostringstream out, err;
-    TScriptHost host(draw, out, err, {.KeepGoing = keepGoing, .Filter = {}});
+    TScriptHost host(draw, out, err, {.KeepGoing = keepGoing, .Filter = {}, .Sandbox = {}});
     const bool ok = host.RunText(script, "s.pv");
     return {ok, out.str(), err.str()};
   }
@@ -98,11 +99,12 @@ TEST_F(ScriptHostTest, SaveToFileResolvesAgainstTheCurrentDirectory) {
 
   std::ifstream file(dir / "chart.png", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  file.close();  // Windows removes no file that is still open
   std::filesystem::remove_all(dir);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // The file holds the same encoding that BinData returns.
-  EXPECT_EQ(r.out, "<" + std::to_string(bytes.size()) + " bytes>\n");
+  EXPECT_EQ(r.out, std::string("<").append(std::to_string(bytes.size())) + " bytes>\n");
 }
 
 TEST_F(ScriptHostTest, MethodsWithoutAResultPrintAnEmptyLine) {
@@ -190,10 +192,167 @@ TEST_F(ScriptHostTest, AFilterRefusesCalls) {
                     .Filter = [&](const IAutoObject&, DispId id, InvokeKind, auto) {
                       ++asked;
                       return id != 13;  // SaveToFile
-                    }});
+                    },
+                    .Sandbox = {}});
   EXPECT_FALSE(host.RunText("SaveToFile \"/tmp/x.png\"\nLabelFont.Size = 9\n", "f.pv"));
   EXPECT_EQ(err.str(), "f.pv:1: error 0x80070005: Refused by this host.\n");
   EXPECT_EQ(asked, 3);  // SaveToFile, the LabelFont get, the Size put
+}
+
+TEST_F(ScriptHostTest, CallStatementsCallAndDropTheResult) {
+  const TRun r = Run(
+      "call AddData(\"North\", 120, &HFF)\nCALL AddData(\"South\", 80, &HFF00)\n"
+      "Call ReadName(1)\nCall DrawGraph\n? DataCount\nCall DataCount\n");
+  EXPECT_TRUE(r.ok) << r.err;
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(Run("Call NoSuchMember()").err,
+            "s.pv:1: error 0x80020006: Unknown name 'NoSuchMember'.\n");
+}
+
+// BMPHandle hands over a new bitmap that its caller must free; the host is that caller.
+TEST_F(ScriptHostTest, BitmapHandlesALineReturnsAreFreedWhenTheLineIsDone) {
+  ASSERT_TRUE(Run(std::string(kPie) + "DrawGraph\n").ok);
+  const std::size_t before = BitmapHandleCount();
+  std::string script;
+  for (int i = 0; i < 200; ++i) script += "BMPHandle\n? BMPHandle\nCall BMPHandle()\n? Picture\n";
+  const TRun r = Run(script);
+  EXPECT_TRUE(r.ok) << r.err;
+  EXPECT_EQ(BitmapHandleCount(), before);
+  // The printed handle was a live one while the line ran.
+  EXPECT_NE(r.out.substr(0, r.out.find('\n')), "0");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 400);
+}
+
+// Scripts in UTF-16 with a byte order mark read as the same UTF-8 lines.
+TEST_F(ScriptHostTest, UnicodeScriptsAreReadInTheirEncoding) {
+  const std::u16string text = u"Title = \"caf\u00e9 \U0001D11E\"\r\n? Title\n";
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (const char16_t unit : text) {
+    little += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    big += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+  }
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"UTF-8", "Title = \"caf\xC3\xA9 \xF0\x9D\x84\x9E\"\r\n? Title\n"},
+      {"UTF-8 with a byte order mark",
+       "\xEF\xBB\xBFTitle = \"caf\xC3\xA9 \xF0\x9D\x84\x9E\"\n? Title"},
+      {"UTF-16LE", little},
+      {"UTF-16BE", big},
+      {"UTF-16LE without a last line end", little.substr(0, little.size() - 2)},
+  };
+  for (const auto& [name, script] : cases) {
+    const TRun r = Run(script);
+    EXPECT_TRUE(r.ok) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "caf\xC3\xA9 \xF0\x9D\x84\x9E\n") << name;
+  }
+}
+
+// Any other encoding stops the run with a reason that names it, not a syntax error; the lines
+// before the one that cannot be read have run.
+TEST_F(ScriptHostTest, UnreadableEncodingsAreReportedAsSuch) {
+  constexpr std::string_view kSaveAs =
+      "; save the script as UTF-8, or as UTF-16 with a byte order mark\n";
+  const auto utf16 = [](std::u16string_view text, bool little) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+      bytes += little ? std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)}
+                      : std::string{static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    }
+    return bytes;
+  };
+  struct Case {
+    std::string_view name;
+    std::string script;
+    std::string_view out;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"Latin-1", "Title = \"caf\xE9\"\n", "",
+       "line 1 is not UTF-8 (byte 0xE9 at column 13)"},
+      {"Latin-1 further down", "' skipped\n? DataCount\n\n? \"\xE9\"\n", "0\n",
+       "line 4 is not UTF-8 (byte 0xE9 at column 4)"},
+      {"an overlong form", "Title = \"\xC0\xAF\"\n", "",
+       "line 1 is not UTF-8 (byte 0xC0 at column 10)"},
+      {"a surrogate in UTF-8", "? \xED\xA0\x80\n", "",
+       "line 1 is not UTF-8 (byte 0xED at column 3)"},
+      {"a sequence cut short", "? DataCount\xE2\x82", "",
+       "line 1 is not UTF-8 (byte 0xE2 at column 12)"},
+      {"UTF-16LE without a mark", utf16(u"? DataCount\n", true), "",
+       "line 1 holds a NUL byte at column 2, as UTF-16 or UTF-32 without a byte order mark does"},
+      {"UTF-16BE without a mark", utf16(u"? DataCount\n", false), "",
+       "line 1 holds a NUL byte at column 1, as UTF-16 or UTF-32 without a byte order mark does"},
+      {"UTF-32LE", std::string("\xFF\xFE\0\0?\0\0\0", 8), "", "UTF-32 is not supported"},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0?", 8), "", "UTF-32 is not supported"},
+      {"an unpaired surrogate", "\xFF\xFE" + utf16(u"? DataCount\n? \xD800x\n", true), "0\n",
+       "line 2 is not UTF-16 (an unpaired surrogate at column 3)"},
+      {"a lone low surrogate", "\xFE\xFF" + utf16(u"? \xDC00\n", false), "",
+       "line 1 is not UTF-16 (an unpaired surrogate at column 3)"},
+      {"a NUL in UTF-16", "\xFF\xFE" + utf16(std::u16string_view(u"? Data\0Count\n", 13), true), "",
+       "line 1 holds a NUL character at column 7"},
+      {"half a UTF-16 unit", "\xFF\xFE" + utf16(u"? DataCount\n", true) + "?", "0\n",
+       "the UTF-16 text ends in the middle of a character"},
+  };
+  for (const Case& c : cases) {
+    TPlotvane fresh;
+    std::ostringstream out, err;
+    TScriptHost host(fresh, out, err, {.KeepGoing = true, .Filter = {}, .Sandbox = {}});
+    EXPECT_FALSE(host.RunText(c.script, "s.pv")) << c.name;
+    EXPECT_EQ(out.str(), c.out) << c.name;
+    EXPECT_EQ(err.str(), "cannot read script 's.pv': unreadable encoding: " +
+                             std::string(c.reason) + std::string(kSaveAs))
+        << c.name;
+  }
+}
+
+// A source that hands out its text and then fails, as a disk or a network file system can.
+class TFailingSource : public TByteSource {
+ public:
+  explicit TFailingSource(std::string_view text) : text_(text) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size, std::string& reason) override {
+    if (text_.empty()) {
+      reason = "Input/output error";
+      return -1;
+    }
+    const std::size_t n = std::min(size, text_.size());
+    text_.copy(buffer, n);
+    text_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view text_;
+};
+
+TEST_F(ScriptHostTest, AReadErrorIsNotTheEndOfTheScript) {
+  TFailingSource source("Title = \"read\"\n? Title\nTitle = \"cut");
+  std::ostringstream out, err;
+  TScriptHost host(draw, out, err);
+  std::string reason;
+  EXPECT_EQ(host.Run(source, "s.pv", reason), TRunStatus::Unreadable);
+  EXPECT_EQ(reason, "Input/output error");
+  EXPECT_EQ(out.str(), "read\n");  // the whole lines before the failure ran, the cut one did not
+  EXPECT_EQ(err.str(), "");
+
+  std::istringstream bad("? Title\n");
+  bad.setstate(std::ios::badbit);
+  EXPECT_FALSE(host.RunStream(bad, "-"));
+  EXPECT_EQ(err.str(), "cannot read script '-': Input/output error\n");
+}
+
+// An output that refuses every byte, as a full disk does.
+class TFullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(ScriptHostTest, AFailedWriteStopsTheRun) {
+  TFullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  TScriptHost host(draw, out, err);
+  TTextSource source("? Version\nTitle = \"after\"\n");
+  std::string reason;
+  EXPECT_EQ(host.Run(source, "s.pv", reason), TRunStatus::OutputFailed);
+  EXPECT_EQ(draw.Control().Title(), "");  // the run stopped at the line that could not print
 }
 
 }  // namespace

@@ -77,6 +77,16 @@ TEST(ScriptParser, LineForms) {
       {"Title = \"\"", Kind::Put, "Title", {"String "}},
       {"AddText \"a, b\", 1, 2, 45", Kind::Call, "AddText",
        {"String a, b", "Long 1", "Long 2", "Long 45"}},
+      // The Call keyword, in any letter case: a call whose result is dropped.
+      {"Call DrawGraph", Kind::Call, "DrawGraph", {}},
+      {"  call\tDrawGraph() ' again", Kind::Call, "DrawGraph", {}},
+      {"CALL AddData(\"North\", 120, &HFF)", Kind::Call, "AddData",
+       {"String North", "Long 120", "Long 255"}},
+      {"Call LabelFont.Bold", Kind::Call, "LabelFont.Bold", {}},
+      {"Call ReadName (0)", Kind::Call, "ReadName", {"Long 0"}},
+      // Not the keyword: a longer name, or Call without a blank after it.
+      {"Caller = 1", Kind::Put, "Caller", {"Long 1"}},
+      {"? Call", Kind::Print, "Call", {}},
   };
   for (const Case& c : cases) {
     const TStatement st = Parse(c.line);
@@ -153,6 +163,13 @@ TEST(ScriptParser, SyntaxErrorsNameWhatWasExpected) {
       {"X = 1e", "Expected an exponent at column 7."},
       {"X = 1e999", "Number out of range at column 5."},
       {"X = -", "Expected a value at column 6."},
+      // A Call takes its arguments in parentheses, as in VBScript.
+      {"Call ", "Expected a member name at column 6."},
+      {"Call 12", "Expected a member name at column 6."},
+      {"Call AddData \"a\", 1, 2", "Expected end of statement at column 14."},
+      {"Call Title = \"a\"", "Expected end of statement at column 12."},
+      {"Call ? Title", "Expected a member name at column 6."},
+      {"Call = 1", "Expected a member name at column 6."},
   };
   for (const auto& [line, message] : cases) {
     TStatement st;

@@ -35,7 +35,7 @@ TEST(ScriptRegressions, EndInAChartOrAClearError) {
   for (const TRegression& r : kRegressions) {
     TPlotvane draw;
     std::ostringstream out, err;
-    TScriptHost host(draw, out, err, {.KeepGoing = true, .Filter = {}});
+    TScriptHost host(draw, out, err, {.KeepGoing = true, .Filter = {}, .Sandbox = {}});
     host.RunText(std::string(kPie) + std::string(r.script), r.name);
     EXPECT_EQ(err.str(), r.errors) << r.name;
     // Whatever the script left, a drawing and the exports either work or fail with a message.

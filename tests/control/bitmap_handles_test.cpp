@@ -1,6 +1,7 @@
 // The bitmap handle table behind BMPHandle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -18,7 +19,14 @@ TEST(BitmapHandles, EachHandleIsItsOwnCopy) {
   EXPECT_NE(a, 0u);
   source.SetPixel(0, 0, clBlack);  // the copies do not follow the source
   EXPECT_EQ(LookupBitmapHandle(a)->GetPixel(0, 0), ColorFromRGB(255, 0, 0));
+#ifdef _WIN32
+  // GDI may hand a colour table back at its full size for the depth.
+  const std::vector<TColor> table = LookupBitmapHandle(a)->Palette();
+  ASSERT_GE(table.size(), source.Palette().size());
+  EXPECT_TRUE(std::equal(source.Palette().begin(), source.Palette().end(), table.begin()));
+#else
   EXPECT_EQ(LookupBitmapHandle(a)->Palette(), source.Palette());
+#endif
 
   const auto held = LookupBitmapHandle(a);
   EXPECT_TRUE(DeleteBitmapHandle(a));
@@ -46,8 +54,16 @@ TEST(BitmapHandles, ThreadsGetDistinctHandles) {
   }
   for (auto& thread : threads) thread.join();
   std::set<TBitmapHandle> all;
+#ifdef _WIN32
+  // GDI hands the number of a deleted bitmap out again: the handles alive together differ.
+  for (const auto& list : made) {
+    for (std::size_t i = 1; i < list.size(); i += 2) all.insert(list[i]);
+  }
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach / 2));
+#else
   for (const auto& list : made) all.insert(list.begin(), list.end());
   EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
+#endif
   EXPECT_EQ(BitmapHandleCount(), before + kThreads * kEach / 2);
   for (const auto& list : made) {
     for (std::size_t i = 1; i < list.size(); i += 2) EXPECT_TRUE(DeleteBitmapHandle(list[i]));

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -70,7 +71,11 @@ TEST(BitmapHandlesOnWindows, AreDibSectionsOfTheBitmapsDepthAndPixels) {
     EXPECT_EQ(back->PixelFormat(), c.format);
     EXPECT_EQ(PixelsOf(*back), PixelsOf(source));
     if (c.format != TPixelFormat::pf24bit) {
-      EXPECT_EQ(back->Palette(), source.Palette());
+      // GDI may hand the colour table back at its full size for the depth.
+      const std::vector<TColor>& table = back->Palette();
+      ASSERT_GE(table.size(), source.Palette().size());
+      EXPECT_TRUE(std::equal(source.Palette().begin(), source.Palette().end(), table.begin()));
+      EXPECT_LE(table.size(), std::size_t{1} << c.bits);
     }
     EXPECT_TRUE(DeleteBitmapHandle(handle));
     EXPECT_EQ(GetObjectType(bitmap), 0u) << "the DIB section is gone";

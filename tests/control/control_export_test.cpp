@@ -3,6 +3,8 @@
 // with Pillow, which shares no code with our encoders.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -10,10 +12,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "control/control_fixture.h"
 #include "linux_tools.h"
 #include "imaging/ImageErrors.h"
+#include "imaging/PCXImage.h"
 #include "surface/BitmapHandles.h"
 
 namespace pv::testing {
@@ -85,8 +89,15 @@ TEST_F(ExportTest, SaveToFileWritesTheFormatOfTheName) {
   const Case cases[] = {
       {"a.gif", "GIF"}, {"b.Jpeg", "JPEG"}, {"c.jpg", "JPEG"}, {"d.png", "PNG"},
       {"e.pcx", "PCX"}, {"f.tif", "BMP"},   {"g.bmp", "BMP"},  {"h", "BMP"},
+#ifdef _WIN32
+      {"a.b\\file", "BMP"},  // a dot in a folder's name is not the file's
+#else
       {"C:\\a.b\\file", "BMP"},
+#endif
   };
+#ifdef _WIN32
+  std::filesystem::create_directory(dir / "a.b");
+#endif
   for (const Case& k : cases) {
     const auto path = dir / k.name;
     c.SaveToFile(path.string());
@@ -177,6 +188,40 @@ TEST_F(ExportTest, PictureDataIsTheBmpWithoutItsFileHeader) {
   EXPECT_EQ((std::vector<std::uint8_t>(dib.begin(), dib.begin() + 4)),
             (std::vector<std::uint8_t>{40, 0, 0, 0}));
   EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
+}
+
+// Byte arrays of BMP, the packed DIB and PCX are sized once, never grown and copied; the PCX
+// bytes are those of a TPCXImage given the kept bitmap, which the export no longer copies.
+TEST_F(ExportTest, ByteArraysOfKnownLengthAreSizedOnce) {
+  for (const TPixelFormat format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+    SCOPED_TRACE(BitsPerPixel(format));
+    c.KeptBitmap() = TestPicture(403, 77, format);
+    const std::vector<std::uint8_t> bmp = c.BinOut(itBMP);
+    const std::vector<std::uint8_t> pcx = c.BinOut(itPCX);
+    const std::vector<std::uint8_t> dib = c.PictureData();
+    EXPECT_EQ(bmp.capacity(), bmp.size());
+    EXPECT_EQ(pcx.capacity(), pcx.size());
+    EXPECT_EQ(dib.capacity(), dib.size());
+    EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
+    TPCXImage image;
+    image.Assign(c.KeptBitmap());
+    MemorySink object;
+    image.SaveToStream(object);
+    EXPECT_EQ(pcx, object.Bytes());
+  }
+}
+
+// A FIFO stands in for a device such as /dev/stdout: the chart streams into it, and it stays.
+TEST_F(ExportTest, SaveToFileStreamsIntoADevice) {
+  const auto fifo = dir / "out.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::uint8_t> received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  c.SaveToFile(fifo.string());
+  reader.join();
+  EXPECT_EQ(received, c.BinOut(itPNG));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(dir.Entries(), 1u);
 }
 
 TEST_F(ExportTest, BMPHandleGivesANewCopyEachTime) {

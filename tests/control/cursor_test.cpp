@@ -234,7 +234,8 @@ TEST(CursorFile, SeedCorpusLoadsAndIsReadByPillowAlike) {
   for (std::uint32_t p : cursor->Images[0].Pixels) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%x", p & 0xFFFFFFu);
-    ours += (ours.empty() ? "" : " ") + std::string(hex);
+    if (!ours.empty()) ours += ' ';
+    ours += hex;
   }
   EXPECT_EQ(text, ours + "\n");
 }

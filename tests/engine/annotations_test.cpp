@@ -326,13 +326,15 @@ TEST_F(Annotations, AnExtraLineThreePixelsWideAndDotted) {
   EXPECT_EQ(line.pen_width, 3);
   EXPECT_EQ(line.pen_style, TPenStyle::psDot);
   EXPECT_EQ(line.pen, kRed);
-  // Three rows wide, and red (a pen wider than one pixel draws solid, as classic wide pens do).
+  // Three rows wide, dotted like a one-pixel pen: three columns red, three not, the end column
+  // left out.
   const TBitmap& b = g.Bitmap();
-  EXPECT_EQ(b.GetPixel(100, 98), clWhite);
-  EXPECT_EQ(b.GetPixel(100, 99), kRed);
-  EXPECT_EQ(b.GetPixel(100, 100), kRed);
-  EXPECT_EQ(b.GetPixel(100, 101), kRed);
-  EXPECT_EQ(b.GetPixel(100, 102), clWhite);
+  for (int x = 4; x < 206; ++x) {
+    const bool dot = x >= 10 && x < 200 && (x - 10) % 6 < 3;
+    EXPECT_EQ(b.GetPixel(x, 98), clWhite) << x;
+    for (int y = 99; y <= 101; ++y) EXPECT_EQ(b.GetPixel(x, y) == kRed, dot) << x << "," << y;
+    EXPECT_EQ(b.GetPixel(x, 102), clWhite) << x;
+  }
 }
 
 TEST_F(Annotations, ExtraLineStylesOutsideTheSevenCountAsSolid) {

@@ -24,6 +24,8 @@ using testing_support::Ops;
 
 using Strings = std::vector<std::string>;
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 int TextWidth(const TFont& font, const std::string& text) {
   TBitmap bitmap;
   TCanvas canvas(bitmap);
@@ -637,28 +639,211 @@ TEST_F(Axes, ExtremeScalesStayBounded) {
       }
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      // At most one graduation per pixel of each axis side, a few calls each, plus the grid.
-      EXPECT_LE(calls.size(), 8u * (65536 + 300) * 2) << c.top << " " << c.grad;
-      EXPECT_LT(seconds, 20) << c.top << " " << c.grad;
+      // Each side draws its graduations one by one up to 64 per pixel of the axis, and one per
+      // row beyond; a few calls each, the grid included. (The longest axis's first steps down
+      // all round to the origin's row: some 760,000 graduations drawn there one by one.)
+      EXPECT_LE(calls.size(), 8u * (64 * 65536 + 65536) * 2) << c.top << " " << c.grad;
+      // A guard against hangs, not a target (the benchmarks hold those): the longest axis draws
+      // its first 760,000 steps down one by one, all on the origin's row, in several seconds.
+      EXPECT_LT(seconds, 90) << c.top << " " << c.grad << " " << type;
     }
   }
 }
 
-TEST_F(Axes, SubPixelStepsDrawOneGraduationPerRow) {
-  g.AddData("a", 5, "FF0000");
+// Sub-pixel steps: every graduation is drawn, so each row shows the last label drawn on it.
+TEST_F(Axes, SubPixelStepsDrawEveryGraduation) {
+  g.AddData("a", 500, "FF0000");
   g.SetYTop(1000);
   g.SetYGrad(1);  // P = 0.2: five graduations to a row
-  g.SetShowNumbers(false);
   Prepare();
   g.DrawVValueAxis(dgtVBar);
   const Strings marks = Calls(log, {CanvasOp::kLineTo});
-  // The first two graduations round to the origin's row, then one per row up to the top; the
-  // first step down, -1, rounds to the origin's row too and is drawn there.
-  ASSERT_EQ(marks.size(), 1u + 201u + 1u);
+  // The axis, 1000 graduations, and the first two steps down, which round to the origin's row.
+  ASSERT_EQ(marks.size(), 1u + 1000u + 2u);
   EXPECT_EQ(marks[1], "LineTo 50 250");
-  EXPECT_EQ(marks[2], "LineTo 50 249");
-  EXPECT_EQ(marks[201], "LineTo 50 50");
-  EXPECT_EQ(marks[202], "LineTo 50 250");
+  EXPECT_EQ(marks[3], "LineTo 50 249");
+  EXPECT_EQ(marks[1000], "LineTo 50 50");
+  EXPECT_EQ(marks[1002], "LineTo 50 250");
+  const Strings texts = Texts();
+  ASSERT_EQ(texts.size(), 1000u + 2u + 1u);
+  // 998, 999 and 1000 share the top row, in that order: 1000 is left on top.
+  EXPECT_EQ(texts[997], VLabel("998", 50));
+  EXPECT_EQ(texts[998], VLabel("999", 50));
+  EXPECT_EQ(texts[999], VLabel("1000", 50));
+  TBitmap top;
+  top.SetSize(60, 11);
+  TCanvas canvas(top);
+  canvas.Font = *g.LabelFont();
+  canvas.Brush.SetColor(clWhite);
+  canvas.TextOut(0, 0, "1000");
+  const int left = 50 - 4 - W("1000") - 2;
+  for (int y = 0; y < 11; ++y) {
+    for (int x = 0; x < W("1000"); ++x) {
+      ASSERT_EQ(g.Bitmap().GetPixel(left + x, 44 + y), top.GetPixel(x, y)) << x << " " << y;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dense axes: up to max(floor, 64 x the axis length) graduations on a side every one is drawn;
+// beyond that one per row, the one the full walk leaves on top. The floor is moved here so that
+// the full walk stays cheap: infinity forces it, 0 leaves the bound at 64 x the axis length
+// (12800 for the 200-pixel value axis, 16000 for the 250-pixel line x axis).
+
+struct DenseAxis {
+  const char* what;
+  TGraphType type;
+  double top, grad, offset;
+  int negative;
+  bool numbers, grid, labels, transparent, vertical;
+};
+
+
+// The bitmap after the axis passes of c, walked with the given floor.
+std::vector<std::uint8_t> DenseAxisPixels(const DenseAxis& c, double floor,
+                                          CanvasLog* log = nullptr) {
+  TDrawGraph e;
+  e.SetFullAxisWalkFloor(floor);
+  e.AddData("a", 5, "FF0000");
+  e.AddPoint(5, 5, "FF0000", "s");
+  e.SetYTop(c.top);
+  e.SetYGrad(c.grad);
+  e.SetYOffset(c.offset);
+  e.SetXTop(c.top);
+  e.SetXGrad(c.grad);
+  e.SetXOffset(c.offset);
+  e.SetYAxisNegative(static_cast<std::uint16_t>(c.negative));
+  e.SetXAxisNegative(static_cast<std::uint16_t>(c.negative));
+  e.SetShowNumbers(c.numbers);
+  e.SetShowGrid(c.grid);
+  e.SetLabelTransparent(c.transparent);
+  e.SetXValuesVertical(c.vertical);
+  if (c.labels) {
+    // Labels at the top graduation, at the origin, on graduations inside rows (two on one row),
+    // on the negative part, and keys that fall between graduations.
+    e.SetUseYAxisLabels(true);
+    e.SetUseXAxisLabels(true);
+    for (double v : {c.top, c.offset, 0.5, c.top + 0.5, 77.0, 1234.0, 1235.0, 5000.0, -37.0}) {
+      e.AddYValue(v, "Y" + std::to_string(static_cast<long long>(v)));
+      e.AddXValue(v, "X" + std::to_string(static_cast<long long>(v)));
+    }
+  }
+  e.PrepareBitmap(c.type);
+  e.SetUpBitmap();
+  e.SetCanvasLog(log);
+  if (c.type == dgtHBar) {
+    e.DrawHValueAxis(c.type);
+  } else {
+    e.DrawVValueAxis(c.type);
+    if (c.type == dgtLine) e.DrawLineXAxis();
+  }
+  e.SetCanvasLog(nullptr);
+  const auto bits = e.Bitmap().Bits();
+  return std::vector<std::uint8_t>(bits.begin(), bits.end());
+}
+
+// Each mark (named by the MoveTo that starts it) with the last label written after it.
+std::vector<std::string> LabelsLeftOnTop(const CanvasLog& log) {
+  std::vector<std::string> marks;
+  std::vector<std::string> texts;
+  std::string mark;
+  for (const CanvasOp& op : log) {
+    if (op.kind == CanvasOp::kMoveTo) mark = CallText(op);
+    if (op.kind != CanvasOp::kTextOut) continue;
+    if (marks.empty() || marks.back() != mark) {
+      marks.push_back(mark);
+      texts.emplace_back();
+    }
+    texts.back() = op.text;
+  }
+  for (std::size_t i = 0; i < marks.size(); ++i) marks[i] += " -> " + texts[i];
+  return marks;
+}
+
+// Walks that stay exact when thinned: labels with a background whose later neighbours on a row
+// are at least as wide (numbers growing outward from the origin), marks and grid lines, and
+// replacement labels of one width.
+const DenseAxis kExactWhenThinned[] = {
+    {"value axis, labels and grid", dgtVBar, 20000, 1, 0, 0, true, true, false, false, false},
+    {"value axis, negative part", dgtVBar, 20000, 1, 0, 100, true, true, false, false, false},
+    {"value axis, replacement labels", dgtVBar, 20000, 1, 0, 100, true, true, true, false, false},
+    {"value axis, marks only", dgtVBar, 20000, 1, 0, 100, false, true, false, false, false},
+    {"fractions", dgtVBar, 4, 1.0 / 8192, 0, 0, true, false, false, false, false},
+    {"horizontal axis, marks and grid", dgtHBar, 20000, 1, 0, 100, false, true, false, true, false},
+    {"line axes, flat labels and grids", dgtLine, 20000, 1, 0, 0, true, true, false, false, false},
+    {"line axes, turned labels", dgtLine, 20000, 1, 0, 0, true, false, false, false, true},
+    {"line axes, negative parts", dgtLine, 20000, 1, 0, 100, true, true, false, false, false},
+    {"line axes, replacement labels", dgtLine, 20000, 1, 0, 0, true, true, true, false, false},
+};
+
+TEST(DenseAxes, ThinnedWalksDrawTheFullWalksPixels) {
+  for (const DenseAxis& c : kExactWhenThinned) {
+    SCOPED_TRACE(c.what);
+    CanvasLog full_log;
+    CanvasLog thinned_log;
+    const std::vector<std::uint8_t> full = DenseAxisPixels(c, kInf, &full_log);
+    const std::vector<std::uint8_t> thinned = DenseAxisPixels(c, 0, &thinned_log);
+    EXPECT_LT(thinned_log.size() * 4, full_log.size()) << "the walk is thinned";
+    EXPECT_TRUE(full == thinned) << "pixels differ";
+    EXPECT_EQ(LabelsLeftOnTop(thinned_log), LabelsLeftOnTop(full_log));
+  }
+}
+
+// Just within the bound nothing is thinned: the same calls as the full walk.
+TEST(DenseAxes, WithinTheBoundEveryGraduationIsDrawn) {
+  for (DenseAxis c : kExactWhenThinned) {
+    SCOPED_TRACE(c.what);
+    c.top = c.top == 4 ? 1.5 : 12000;  // 12288 and 12000 graduations: within 12800
+    CanvasLog full_log;
+    CanvasLog walked_log;
+    const std::vector<std::uint8_t> full = DenseAxisPixels(c, kInf, &full_log);
+    const std::vector<std::uint8_t> walked = DenseAxisPixels(c, 0, &walked_log);
+    EXPECT_EQ(Calls(walked_log), Calls(full_log));
+    EXPECT_TRUE(full == walked);
+  }
+}
+
+// Transparent labels of different texts on one row add up in the full walk; the thinned walk
+// keeps the label that ends each row, the one the full walk writes last there.
+TEST(DenseAxes, ThinnedRowsKeepTheLabelLeftOnTop) {
+  const DenseAxis cases[] = {
+      {"horizontal axis", dgtHBar, 20000, 1, 0, 100, true, true, false, true, false},
+      {"horizontal axis, turned", dgtHBar, 20000, 1, 0, 0, true, false, false, true, true},
+      {"value axis, transparent", dgtVBar, 20000, 1, -5000, 0, true, false, false, true, false},
+      {"line axes, transparent", dgtLine, 30000, 1, 0, 50, true, false, false, true, false},
+      {"horizontal axis, replacement labels", dgtHBar, 20000, 1, 0, 100, true, true, true, true,
+       false},
+      {"value axis, transparent replacement labels", dgtVBar, 20000, 1, 0, 100, true, false, true,
+       true, false},
+  };
+  for (const DenseAxis& c : cases) {
+    SCOPED_TRACE(c.what);
+    CanvasLog full_log;
+    CanvasLog thinned_log;
+    DenseAxisPixels(c, kInf, &full_log);
+    DenseAxisPixels(c, 0, &thinned_log);
+    const std::vector<std::string> thinned = LabelsLeftOnTop(thinned_log);
+    EXPECT_EQ(thinned, LabelsLeftOnTop(full_log));
+    EXPECT_LT(thinned.size(), 600u);
+  }
+}
+
+// The bound itself: a million graduations are drawn one by one on any axis; two million on a
+// 200-pixel axis are thinned, to the same pixels.
+TEST(DenseAxes, TheDefaultBound) {
+  DenseAxis c = {"marks and grid", dgtVBar, 1e6, 1, 0, 0, false, true, false, false, false};
+  CanvasLog log;
+  DenseAxisPixels(c, kFullAxisWalkFloor, &log);
+  // The axis, a grid line and a mark per graduation, and the few thousand steps down that round
+  // to the origin's row.
+  const std::size_t lines = Calls(log, {CanvasOp::kLineTo}).size();
+  EXPECT_GT(lines, 2 * 1000000u);
+  EXPECT_LT(lines, 2 * 1000000u + 20000u);
+  c.top = 2e6;
+  CanvasLog thinned_log;
+  const std::vector<std::uint8_t> thinned = DenseAxisPixels(c, kFullAxisWalkFloor, &thinned_log);
+  EXPECT_LT(thinned_log.size(), 30000u);
+  EXPECT_TRUE(DenseAxisPixels(c, kInf) == thinned);
 }
 
 }  // namespace

@@ -111,8 +111,10 @@ TEST_F(Data, PointOrderMatchesTheFlatListAlgorithm) {
       }
       const auto pick = static_cast<unsigned>(rng() % static_cast<unsigned>(colours));
       static const char* kFirst[] = {"", "a", "A", "b", "#c"};
-      const std::string colour = pick < 5 ? kFirst[pick] : "c" + std::to_string(pick);
-      const std::string name = "n" + std::to_string(rng() % 3);  // names repeat and change
+      const std::string colour =
+          pick < 5 ? kFirst[pick] : std::string("c").append(std::to_string(pick));
+      const std::string name =
+          std::string("n").append(std::to_string(rng() % 3));  // names repeat and change
       engine.AddPoint(i, -i, colour, name);
       ref.Add(i, -i, colour, name);
       if (rng() % 3 == 0) {  // read between adds so the flat index is rebuilt at odd moments

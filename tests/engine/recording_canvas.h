@@ -23,7 +23,10 @@ inline std::string CallText(const CanvasOp& op) {
   static constexpr const char* kNames[] = {"Rectangle", "Ellipse", "Pie",     "Polygon",
                                            "MoveTo",    "LineTo",  "TextOut", "DrawText"};
   std::string s = kNames[op.kind];
-  for (int v : op.args) s += " " + std::to_string(v);
+  for (int v : op.args) {
+    s += ' ';
+    s += std::to_string(v);
+  }
   if (op.kind == CanvasOp::kTextOut || op.kind == CanvasOp::kDrawText) s += " " + op.text;
   return s;
 }

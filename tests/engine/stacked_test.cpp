@@ -399,7 +399,8 @@ TEST_F(Stacked, ExtremeSettings) {
 TEST_F(Stacked, ManyGroupsDrawInTime) {
   g.SetShowLabel(false);
   for (int i = 0; i < 10000; ++i) {
-    g.AddStackedData(std::to_string(i % 2000), "x" + std::to_string(i % 7), 1, "FF0000");
+    g.AddStackedData(std::to_string(i % 2000), std::string("x").append(std::to_string(i % 7)), 1,
+                     "FF0000");
   }
   for (TGraphType type : {dgtVStackedBar, dgtHStackedBar}) {
     const CanvasLog log = Draw(type);

@@ -7,11 +7,11 @@
 //     2^31-1, NaN, the infinities, a 1 MB string, invalid UTF-8, wrong argument counts and kinds.
 // Either way the run ends with DrawGraph and every export (BinData 0 to 4 and 7, PictureData,
 // Picture). Every call must succeed or fail with a message: never crash, hang or grow without
-// bound.
+// bound, and leave no bitmap handle behind (the script host frees what BMPHandle returns; the
+// direct calls free it themselves).
 //
-// The sandbox refuses what would reach outside the process (SaveToFile, CopyToClipboard,
-// AddCursor), BMPHandle (the handle is the caller's to free, and a script cannot) and control
-// sizes above 2048 pixels a side, which only make each run slow.
+// The filter refuses what would reach outside the process (SaveToFile, CopyToClipboard,
+// AddCursor) and control sizes above 2048 pixels a side, which only make each run slow.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,6 @@ using pv::TVariant;
 
 constexpr DispId kCopyToClipboard = 12;
 constexpr DispId kSaveToFile = 13;
-constexpr DispId kBMPHandle = 14;
 constexpr DispId kHeight = 85;
 constexpr DispId kWidth = 90;
 constexpr DispId kAddCursor = 152;
@@ -50,7 +49,7 @@ class TNullBuffer : public std::streambuf {
 bool Sandbox(const pv::IAutoObject& object, DispId id, InvokeKind kind,
              std::span<const TVariant> args) {
   if (dynamic_cast<const pv::TPlotvane*>(&object) == nullptr) return true;  // fonts, pictures
-  if (id == kCopyToClipboard || id == kSaveToFile || id == kBMPHandle || id == kAddCursor) {
+  if (id == kCopyToClipboard || id == kSaveToFile || id == kAddCursor) {
     return false;
   }
   if ((id == kWidth || id == kHeight) && kind == InvokeKind::PropertyPut && !args.empty()) {
@@ -75,6 +74,11 @@ void Call(pv::TPlotvane& draw, DispId id, InvokeKind kind, std::span<const TVari
   TVariant result;
   pv::TErrorInfo error;
   Check(draw.Invoke(id, kind, args, result, &error), error);
+  const pv::TMemberInfo* member = pv::FindMemberByDispId(id);
+  if (const auto* handle = result.If<std::int32_t>();
+      handle != nullptr && member != nullptr && member->Conversion == pv::cvHandle) {
+    pv::DeleteBitmapHandle(static_cast<pv::TBitmapHandle>(*handle));
+  }
 }
 
 // DrawGraph and every export, whatever state the run left behind.
@@ -191,15 +195,20 @@ void RunCalls(TReader in, pv::TPlotvane& draw) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pv::TPlotvane draw;
-  if (size > 0 && data[0] == 0) {
-    RunCalls(TReader(data + 1, size - 1), draw);
-  } else {
-    TNullBuffer null;
-    std::ostream out(&null);
-    pv::script::TScriptHost host(draw, out, out, {.KeepGoing = true, .Filter = Sandbox});
-    host.RunText({reinterpret_cast<const char*>(data), size}, "fuzz");
+  const std::size_t handles = pv::BitmapHandleCount();
+  {
+    pv::TPlotvane draw;
+    if (size > 0 && data[0] == 0) {
+      RunCalls(TReader(data + 1, size - 1), draw);
+    } else {
+      TNullBuffer null;
+      std::ostream out(&null);
+      pv::script::TScriptHost host(draw, out, out,
+                                   {.KeepGoing = true, .Filter = Sandbox, .Sandbox = {}});
+      host.RunText({reinterpret_cast<const char*>(data), size}, "fuzz");
+    }
+    DrawAndExport(draw);
   }
-  DrawAndExport(draw);
+  if (pv::BitmapHandleCount() != handles) std::abort();  // a handle was left behind
   return 0;
 }

@@ -70,17 +70,19 @@ TEST(ByteSink, FileErrorsNameTheFile) {
               "Cannot create file \"" + missing + "\": No such file or directory.");
   }
 
-  // A folder in the target's place: the file is written but cannot be moved there.
+  // A folder in the target's place is refused before anything is written.
   const std::string folder = dir.File("taken");
   std::filesystem::create_directories(folder + "/inside");
+  bool wrote = false;
   try {
-    SaveToFile(folder, [](ByteSink& sink) { sink.PutByte(1); });
+    SaveToFile(folder, [&](ByteSink& sink) { wrote = true; sink.PutByte(1); });
     ADD_FAILURE() << "no exception";
   } catch (const EImageError& e) {
-    EXPECT_EQ(e.Code(), TImageError::CannotReplace);
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot replace file \"" + folder + "\": ", 0), 0u)
-        << e.what();
+    EXPECT_EQ(e.Code(), TImageError::CannotCreate);
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + folder + "\": Is a directory.");
   }
+  EXPECT_FALSE(wrote);
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
   EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "only the folder remains";
 }
 

@@ -4,6 +4,7 @@
 // '?' anything else.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -314,10 +315,9 @@ TEST(CanvasLine, WidePenIsThatManyPixelsAcross) {
   }
 }
 
-TEST(CanvasLine, WidePenDrawsSolidWhateverItsStyleAndCapsRound) {
+TEST(CanvasLine, WideSolidPenCapsRound) {
   Surface s(16, 7);
   s.canvas.Pen.Width = 3;
-  s.canvas.Pen.Style = TPenStyle::psDot;
   s.canvas.MoveTo(3, 3);
   s.canvas.LineTo(12, 3);
   EXPECT_EQ(s.Picture(), Rows({
@@ -329,6 +329,195 @@ TEST(CanvasLine, WidePenDrawsSolidWhateverItsStyleAndCapsRound) {
                              "................",
                              "................",
                          }));
+}
+
+// Wide dashed and dotted pens keep the one-pixel pattern along the line, each piece as wide as
+// the pen with square ends; gaps take a solid brush's colour and stay untouched under a clear
+// brush; the end point is left out.
+TEST(CanvasLine, WideStyledPensKeepTheOnePixelPattern) {
+  struct Case {
+    const char* what;
+    TPenStyle style;
+    int width;
+    bool clear_brush;
+    TPoint from, to;
+    int w, h;
+    std::string picture;
+  };
+  const Case cases[] = {
+      {"dotted, clear brush", TPenStyle::psDot, 3, true, {1, 3}, {15, 3}, 16, 7,
+       Rows({"................",
+             "................",
+             ".###...###...##.",
+             ".###...###...##.",
+             ".###...###...##.",
+             "................",
+             "................"})},
+      {"dotted, solid brush", TPenStyle::psDot, 3, false, {1, 3}, {15, 3}, 16, 7,
+       Rows({"................",
+             "................",
+             ".###ooo###ooo##.",
+             ".###ooo###ooo##.",
+             ".###ooo###ooo##.",
+             "................",
+             "................"})},
+      {"dotted upward", TPenStyle::psDot, 3, true, {3, 11}, {3, 1}, 7, 13,
+       Rows({".......",
+             ".......",
+             ".......",
+             "..###..",
+             "..###..",
+             "..###..",
+             ".......",
+             ".......",
+             ".......",
+             "..###..",
+             "..###..",
+             "..###..",
+             "......."})},
+      {"dotted leftward, two wide", TPenStyle::psDot, 2, false, {12, 2}, {0, 2}, 14, 5,
+       Rows({"..............",
+             ".ooo###ooo###.",
+             ".ooo###ooo###.",
+             "..............",
+             ".............."})},
+      {"dashed", TPenStyle::psDash, 3, true, {0, 2}, {50, 2}, 50, 5,
+       Rows({"..................................................",
+             "##################......##################......##",
+             "##################......##################......##",
+             "##################......##################......##",
+             ".................................................."})},
+      {"dash-dot, five wide", TPenStyle::psDashDot, 5, false, {1, 3}, {30, 3}, 32, 7,
+       Rows({"................................",
+             ".#########oooooo###oooooo#####..",
+             ".#########oooooo###oooooo#####..",
+             ".#########oooooo###oooooo#####..",
+             ".#########oooooo###oooooo#####..",
+             ".#########oooooo###oooooo#####..",
+             "................................"})},
+  };
+  for (const Case& c : cases) {
+    Surface s(c.w, c.h);
+    s.canvas.Pen.Width = c.width;
+    s.canvas.Pen.Style = c.style;
+    if (c.clear_brush) s.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    s.canvas.MoveTo(c.from.x, c.from.y);
+    s.canvas.LineTo(c.to.x, c.to.y);
+    EXPECT_EQ(s.Picture(), c.picture) << c.what;
+  }
+}
+
+// In any direction, the pixels a one-pixel dashed line paints or leaves as gaps are the ones a
+// wide pen of the same style paints or leaves as gaps; everything the wide pen paints lies
+// within half its width of the line and between its ends.
+TEST(CanvasLine, WideStyledPensFollowTheThinLineInEveryDirection) {
+  const TPoint ends[] = {{20, 0}, {0, -20}, {20, 7}, {-9, 19}, {15, 15}, {-18, -5}, {-13, 13}};
+  const TPenStyle styles[] = {TPenStyle::psDot, TPenStyle::psDash, TPenStyle::psDashDotDot};
+  for (const TPoint d : ends) {
+    for (const TPenStyle style : styles) {
+      for (const int width : {2, 3, 6}) {
+        for (const bool clear : {false, true}) {
+          const TPoint a{25, 25};
+          const TPoint b{a.x + d.x, a.y + d.y};
+          Surface thin(50, 50), wide(50, 50);
+          for (Surface* s : {&thin, &wide}) {
+            s->canvas.Pen.Style = style;
+            if (clear) s->canvas.Brush.SetStyle(TBrushStyle::bsClear);
+            s->canvas.MoveTo(a.x, a.y);
+          }
+          wide.canvas.Pen.Width = width;
+          thin.canvas.LineTo(b.x, b.y);
+          wide.canvas.LineTo(b.x, b.y);
+          const std::string where = "to " + std::to_string(d.x) + "," + std::to_string(d.y) +
+                                    " style " + std::to_string(static_cast<int>(style)) +
+                                    " width " + std::to_string(width) + (clear ? " clear" : "");
+          const double len = std::hypot(d.x, d.y);
+          int dots = 0;
+          for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 50; ++x) {
+              const TColor t = thin.bmp.GetPixel(x, y);
+              const TColor w = wide.bmp.GetPixel(x, y);
+              if (t == clBlack) {
+                ++dots;
+                ASSERT_EQ(w, clBlack) << where << " at " << x << "," << y;
+              }
+              if (t == kRed) {
+                ASSERT_EQ(w, kRed) << where << " at " << x << "," << y;
+              }
+              if (w == clWhite) continue;
+              // Distance from the centre line and position along it, in pixel centres.
+              const double px = x - a.x, py = y - a.y;
+              const double across = std::abs(px * d.y - py * d.x) / len;
+              const double along = (px * d.x + py * d.y) / len;
+              EXPECT_LE(across, width / 2.0 + 1e-9) << where << " at " << x << "," << y;
+              EXPECT_GE(along, -0.5 * len / std::max(std::abs(d.x), std::abs(d.y)) - 1e-9)
+                  << where << " at " << x << "," << y;
+              EXPECT_LT(along, len - 0.5 * len / std::max(std::abs(d.x), std::abs(d.y)) + 1e-9)
+                  << where << " at " << x << "," << y;
+            }
+          }
+          EXPECT_GT(dots, 5) << where;
+          // With a clear brush, the thin line's gap pixels stay white under the wide pen too.
+          if (clear) {
+            Surface gaps(50, 50);
+            gaps.canvas.Pen.Style = TPenStyle::psSolid;
+            gaps.canvas.MoveTo(a.x, a.y);
+            gaps.canvas.LineTo(b.x, b.y);
+            for (int y = 0; y < 50; ++y) {
+              for (int x = 0; x < 50; ++x) {
+                if (gaps.bmp.GetPixel(x, y) == clBlack && thin.bmp.GetPixel(x, y) == clWhite) {
+                  ASSERT_EQ(wide.bmp.GetPixel(x, y), clWhite) << where << " at " << x << "," << y;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A wide dotted frame and polygon carry the pattern round their corners, as one-pixel ones do;
+// a wide dotted line far outside the bitmap costs nothing and paints nothing.
+TEST(CanvasLine, WideStyledOutlinesCarryThePatternRound) {
+  Surface r(16, 12);
+  r.canvas.Pen.Width = 3;
+  r.canvas.Pen.Style = TPenStyle::psDot;
+  r.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+  r.canvas.Rectangle(2, 2, 14, 10);
+  // Clockwise from the top-left: 3 on, 3 off, all the way round; pieces end square, so the
+  // corners are not filled in.
+  EXPECT_EQ(r.Picture(), Rows({
+                             "................",
+                             "..###...###.....",
+                             "..###...###.....",
+                             "..###...###.###.",
+                             "............###.",
+                             "............###.",
+                             ".###............",
+                             ".###............",
+                             ".###.###...###..",
+                             ".....###...###..",
+                             ".....###...###..",
+                             "................",
+                         }));
+
+  Surface p(16, 12);
+  p.canvas.Pen.Width = 3;
+  p.canvas.Pen.Style = TPenStyle::psDot;
+  p.canvas.Brush.SetStyle(TBrushStyle::bsClear);
+  const TPoint corners[] = {{2, 2}, {13, 2}, {13, 9}, {2, 9}};
+  p.canvas.Polygon(corners);
+  EXPECT_EQ(p.Picture(), r.Picture());
+
+  Surface far(16, 12);
+  far.canvas.Pen.Width = 5;
+  far.canvas.Pen.Style = TPenStyle::psDot;
+  far.canvas.MoveTo(-2'000'000'000, -2'000'000'000);
+  far.canvas.LineTo(2'000'000'000, -1'999'999'000);
+  far.canvas.MoveTo(-2'000'000'000, 5);
+  far.canvas.LineTo(2'000'000'000, 5);
+  EXPECT_EQ(Painted(far.bmp).size(), 16u * 5u);
 }
 
 // --- Ellipses and pies -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,9 +15,11 @@
 
 #include "platform/GlyphSource.h"
 #include "surface/Canvas.h"
+#include "surface/gdi_reference.h"
 
 namespace pv {
 namespace {
+
 
 constexpr TColor kBackground = ColorFromRGB(0, 128, 0);
 constexpr TColor kBrush = ColorFromRGB(255, 255, 0);
@@ -125,17 +128,39 @@ TEST(CanvasTextTest, EightPointArialHasTheWindowsMetrics) {
   canvas.Font.SetSize(8);
   ASSERT_EQ(canvas.Font.Height, -11);
   const TTextMetric tm = canvas.GetTextMetrics();
+#ifdef _WIN32
+  const TTextMetric gdi = GdiMetrics(-11);
+  EXPECT_EQ(tm.tmAscent, gdi.tmAscent);
+  EXPECT_EQ(tm.tmDescent, gdi.tmDescent);
+  EXPECT_EQ(tm.tmHeight, gdi.tmHeight);
+  EXPECT_EQ(canvas.TextHeight("Wg"), gdi.tmHeight);
+  EXPECT_EQ(canvas.TextExtent("").cy, gdi.tmHeight);
+#else
   EXPECT_EQ(tm.tmAscent, 10);
   EXPECT_EQ(tm.tmDescent, 3);
   EXPECT_EQ(tm.tmHeight, 13);
   EXPECT_EQ(canvas.TextHeight("Wg"), 13);
   EXPECT_EQ(canvas.TextExtent("").cy, 13);
+#endif
 }
 
 TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
   TBitmap bmp;
   TCanvas canvas(bmp);
   canvas.Font.Height = 13;  // the cell of 8-point Arial
+#ifdef _WIN32
+  // Wine's GDI gives a cell a pixel taller than asked for some heights; ours is GDI's.
+  for (int h : {5, 13, 16, 24, 40}) {
+    canvas.Font.Height = h;
+    const TTextMetric tm = canvas.GetTextMetrics();
+    const TTextMetric gdi = GdiMetrics(h);
+    EXPECT_EQ(tm.tmHeight, gdi.tmHeight) << h;
+    EXPECT_EQ(tm.tmAscent, gdi.tmAscent) << h;
+    EXPECT_GE(tm.tmHeight, h - 2) << h;
+    EXPECT_LE(tm.tmHeight, h + 1) << h;
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  }
+#else
   EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
   EXPECT_EQ(canvas.GetTextMetrics().tmAscent, 10);
   for (int h : {5, 16, 24, 40}) {
@@ -145,6 +170,7 @@ TEST(CanvasTextTest, PositiveHeightIsTheCellHeight) {
     EXPECT_GE(tm.tmHeight, h - 2) << h;
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   }
+#endif
 }
 
 TEST(CanvasTextTest, BoldAndItalicChangeTheFace) {
@@ -169,7 +195,13 @@ TEST(CanvasTextTest, WidthIsTheSumOfHintedAdvances) {
   for (char32_t cp : decoded) sum += font->Advance(cp);
   EXPECT_GT(sum, 0);
   EXPECT_EQ(canvas.TextWidth(text), sum);
-  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, 13}));
+  EXPECT_EQ(canvas.TextExtent(text), (TSize{sum, canvas.GetTextMetrics().tmHeight}));
+#ifdef _WIN32
+  // The platform lays the same text out just as wide.
+  EXPECT_EQ(sum, GdiTextWidth(decoded, -11));
+#else
+  EXPECT_EQ(canvas.GetTextMetrics().tmHeight, 13);
+#endif
   EXPECT_EQ(canvas.TextWidth(""), 0);
   // Each glyph takes whole pixels, so widths add up exactly.
   EXPECT_EQ(canvas.TextWidth("Sales"), canvas.TextWidth("Sa") + canvas.TextWidth("les"));
@@ -547,6 +579,223 @@ TEST(CanvasTextTest, SeparateCanvasesDrawOnSeparateThreads) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(std::equal(expected[i].Bits().begin(), expected[i].Bits().end(),
                            got[i].Bits().begin(), got[i].Bits().end()));
+  }
+}
+
+// --- Glyphs outside the bitmap and the glyph cache --------------------------------------------
+
+// Appends the UTF-8 form of a code point of the Basic Multilingual Plane (not a surrogate).
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Random text from a mix of scripts, symbols and code points no installed face has.
+std::string RandomText(std::mt19937& rng, int length) {
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x21, 0x7E},     {0xA1, 0x17F},    {0x391, 0x3C9}, {0x410, 0x44F},
+      {0x2190, 0x21FF}, {0x2500, 0x257F}, {0x4E00, 0x4FFF}, {0xFB00, 0xFB06}};
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    const auto& [lo, hi] = kRanges[rng() % std::size(kRanges)];
+    AppendUtf8(text, lo + static_cast<char32_t>(rng() % (hi - lo + 1)));
+  }
+  return text;
+}
+
+// A glyph that lands wholly outside the bitmap is skipped without being rendered. The same text
+// drawn into a bitmap with a wide margin all round, where those glyphs do get drawn, must show
+// the same pixels in the window that matches the small bitmap.
+TEST(GlyphCullingTest, SkippedGlyphsLeaveThePixelsAsTheyWere) {
+  struct Face {
+    const char* name;
+    bool bold;
+    bool italic;
+  };
+  const Face faces[] = {{"Arial", false, false},       {"Times New Roman", true, false},
+                        {"DejaVu Sans", false, true},  {"Courier New", true, true},
+                        {"DejaVu Sans Mono", true, true}};
+  const int heights[] = {-11, -37, -150};
+  const int angles[] = {0, 900, 1800, 2700, 333, 1234, 2250, 3417};
+  constexpr int kW = 150, kH = 100, kMargin = 700;
+  std::mt19937 rng(20261213);
+  int compared = 0;
+  for (const Face& face : faces) {
+    for (const int height : heights) {
+      for (const int angle : angles) {
+        TBitmap small, large;
+        small.SetPixelFormat(TPixelFormat::pf8bit);
+        small.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0)});
+        small.SetSize(kW, kH);
+        large.SetPixelFormat(TPixelFormat::pf8bit);
+        large.SetPalette({clWhite, clBlack, ColorFromRGB(255, 0, 0)});
+        large.SetSize(kW + 2 * kMargin, kH + 2 * kMargin);
+        TCanvas a(small), b(large);
+        for (TCanvas* c : {&a, &b}) {
+          c->Font.Name = face.name;
+          c->Font.Height = height;
+          c->Font.Style = static_cast<std::uint8_t>((face.bold ? fsBold : 0) |
+                                                    (face.italic ? fsItalic : 0));
+          c->Font.Escapement = angle;
+          c->Font.Color = clBlack;
+          c->Brush.SetStyle(TBrushStyle::bsClear);
+        }
+        for (int round = 0; round < 3; ++round) {
+          const std::string text = RandomText(rng, 12 + static_cast<int>(rng() % 20));
+          const int span = 300 + 2 * -height;
+          const int x = static_cast<int>(rng() % (kW + 2 * span)) - span;
+          const int y = static_cast<int>(rng() % (kH + 2 * span)) - span;
+          const unsigned align = (round == 1 ? taCenter : 0) | (round == 2 ? taBaseline : 0);
+          a.SetTextAlign(align);
+          b.SetTextAlign(align);
+          a.Font.Color = b.Font.Color = round == 1 ? ColorFromRGB(255, 0, 0) : clBlack;
+          a.TextOut(x, y, text);
+          b.TextOut(x + kMargin, y + kMargin, text);
+        }
+        for (int yy = 0; yy < kH; ++yy) {
+          for (int xx = 0; xx < kW; ++xx) {
+            ASSERT_EQ(small.GetPixel(xx, yy), large.GetPixel(xx + kMargin, yy + kMargin))
+                << face.name << " height " << height << " angle " << angle << " at " << xx
+                << "," << yy;
+          }
+        }
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 5 * 3 * 8);
+}
+
+// The box every glyph of a font keeps within, as measured on rendered glyphs of many scripts,
+// real and synthesised styles, and sizes up to the largest.
+TEST(GlyphCullingTest, InkBoundsHoldEveryRenderedGlyph) {
+  struct Case {
+    const char* name;
+    bool bold;
+    bool italic;
+    int height;
+    char32_t step;  // every step-th code point of the plane, and all of ASCII
+  };
+  const Case cases[] = {{"Arial", false, false, -8, 7},          {"Arial", true, true, -31, 7},
+                        {"DejaVu Sans", false, false, -13, 5},   {"DejaVu Serif", true, true, -60, 11},
+                        {"DejaVu Sans Mono", false, true, -200, 53}, {"Courier New", true, false, -2048, 997},
+                        {"Times New Roman", false, true, 500, 211}};
+  for (const Case& c : cases) {
+    const auto font = GlyphSource::Default().Open(
+        {.name = c.name, .height = c.height, .bold = c.bold, .italic = c.italic});
+    const GlyphBox& box = font->InkBounds();
+    ASSERT_LT(box.left, box.right);
+    ASSERT_LT(box.top, box.bottom);
+    // The box is the face's, not the whole plane's: it would skip nothing otherwise.
+    EXPECT_LT(box.right - box.left, 8 * font->Metrics().ppem + 64) << c.name;
+    int inked = 0;
+    for (char32_t cp = 0x20; cp < 0x10000; cp += cp < 0x7F ? 1 : c.step) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      const auto g = font->Glyph(cp, 0);
+      if (g->spans.empty()) continue;
+      ++inked;
+      const int right = g->left + std::max_element(g->spans.begin(), g->spans.end(),
+                                                   [](const GlyphSpan& p, const GlyphSpan& q) {
+                                                     return p.x1 < q.x1;
+                                                   })->x1;
+      const int left = g->left + std::min_element(g->spans.begin(), g->spans.end(),
+                                                  [](const GlyphSpan& p, const GlyphSpan& q) {
+                                                    return p.x0 < q.x0;
+                                                  })->x0;
+      ASSERT_GE(left, box.left) << c.name << " U+" << std::hex << static_cast<int>(cp);
+      ASSERT_LE(right, box.right) << c.name << " U+" << std::hex << static_cast<int>(cp);
+      ASSERT_GE(g->top + g->spans.front().row, box.top) << c.name << " U+" << std::hex
+                                                         << static_cast<int>(cp);
+      ASSERT_LE(g->top + g->spans.back().row + 1, box.bottom)
+          << c.name << " U+" << std::hex << static_cast<int>(cp);
+    }
+    EXPECT_GT(inked, 90) << c.name;
+  }
+}
+
+// Many large glyphs: the cache stays within its limit, glyphs dropped from it stay valid for
+// whoever holds them, and a glyph rendered again after being dropped is the same.
+TEST(GlyphCacheTest, StaysWithinItsLimitAndDroppedGlyphsStayValid) {
+  const auto font = GlyphSource::Default().Open({.name = "DejaVu Sans", .height = -1200});
+  std::vector<std::shared_ptr<const GlyphImage>> held;
+  std::vector<GlyphImage> copies;
+  std::vector<char32_t> held_cps;
+  std::size_t rendered_bytes = 0;
+  // Draws glyphs until they would have filled the cache twice over.
+  for (char32_t cp = 0x21; cp < 0x2000 && rendered_bytes <= 2 * kGlyphCacheBytes; ++cp) {
+    for (const int angle : {0, 900, 450}) {
+      auto g = font->Glyph(cp, angle);
+      rendered_bytes += g->spans.size() * sizeof(GlyphSpan);
+      if (cp % 16 == 0 && angle == 0) {
+        held.push_back(g);
+        copies.push_back(*g);
+        held_cps.push_back(cp);
+      }
+      ASSERT_LE(GlyphCacheBytesInUse(), kGlyphCacheBytes);
+    }
+  }
+  // The glyphs drawn would have filled the cache more than once over.
+  EXPECT_GT(rendered_bytes, 2 * kGlyphCacheBytes);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(held[i]->spans.size(), copies[i].spans.size());
+    EXPECT_TRUE(std::equal(held[i]->spans.begin(), held[i]->spans.end(), copies[i].spans.begin(),
+                           copies[i].spans.end(),
+                           [](const GlyphSpan& p, const GlyphSpan& q) {
+                             return p.row == q.row && p.x0 == q.x0 && p.x1 == q.x1;
+                           }));
+  }
+  const auto again = font->Glyph(held_cps.front(), 0);  // held first, dropped long since
+  EXPECT_EQ(again->spans.size(), copies.front().spans.size());
+  EXPECT_EQ(again->left, copies.front().left);
+  EXPECT_EQ(again->top, copies.front().top);
+}
+
+// Threads drawing large text at once keep evicting each other's glyphs; every picture must
+// still come out as drawn alone.
+TEST(GlyphCacheTest, ThreadsDrawingThroughEvictionsGetTheirOwnPictures) {
+  // Each thread draws 120 letters one by one at three angles, every one over the middle of its
+  // bitmap: together well over the cache's limit at these sizes.
+  auto draw = [](int k, TBitmap& out) {
+    out.SetPixelFormat(TPixelFormat::pf8bit);
+    out.SetPalette({clWhite, clBlack});
+    out.SetSize(200, 200);
+    TCanvas canvas(out);
+    canvas.Font.Name = k % 2 == 0 ? "DejaVu Sans" : "DejaVu Serif";
+    canvas.Font.Height = -640 - 40 * k;
+    canvas.Font.Color = clBlack;
+    canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    canvas.SetTextAlign(taCenter | taBaseline);
+    for (char32_t cp = 0x391; cp < 0x391 + 120; ++cp) {
+      std::string letter;
+      AppendUtf8(letter, cp < 0x3CA ? cp : cp - 0x3CA + 0x410);
+      for (const int angle : {0, 900, 300}) {
+        canvas.Font.Escapement = angle + 10 * k;
+        canvas.TextOut(100 + static_cast<int>(cp % 7) * 10, 100 + k * 5, letter);
+      }
+    }
+  };
+  constexpr int kThreads = 4;
+  std::vector<TBitmap> expected(kThreads), got(kThreads);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) threads.emplace_back(draw, k, std::ref(got[static_cast<std::size_t>(k)]));
+    for (auto& t : threads) t.join();
+    ASSERT_LE(GlyphCacheBytesInUse(), kGlyphCacheBytes);
+  }
+  for (int k = 0; k < kThreads; ++k) {
+    draw(k, expected[static_cast<std::size_t>(k)]);
+    const auto& e = expected[static_cast<std::size_t>(k)];
+    const auto& g = got[static_cast<std::size_t>(k)];
+    EXPECT_TRUE(std::equal(e.Bits().begin(), e.Bits().end(), g.Bits().begin(), g.Bits().end()))
+        << "thread " << k;
   }
 }
 

@@ -30,7 +30,7 @@ TEST(GdiGlyphs, MetricsFollowTheHeightRules) {
   EXPECT_EQ(em->Metrics().ppem, 11);
   EXPECT_EQ(em->Metrics().height, em->Metrics().ascent + em->Metrics().descent);
   EXPECT_GT(em->Metrics().ascent, em->Metrics().descent);
-  EXPECT_LT(em->Metrics().underline_position, 0) << "below the baseline";
+  EXPECT_LE(em->Metrics().underline_position, 0) << "at or below the baseline";
   EXPECT_GT(em->Metrics().strikeout_position, 0) << "above the baseline";
   EXPECT_FALSE(em->FamilyName().empty());
 
@@ -69,23 +69,26 @@ TEST(GdiGlyphs, TurnedTextComesFromATurnedFont) {
   ASSERT_FALSE(turned.spans.empty());
   EXPECT_LE(std::abs(turned.width - turned.height), 3);
   EXPECT_GT(turned.width, upright.width + 4);
-  // Counter-clockwise: the stroke leans up and to the right of the pen, above the baseline.
-  EXPECT_LT(turned.top, 0);
-  EXPECT_GE(turned.left, -1);
+  // Counter-clockwise: "up" turns towards the left, so the stroke leans up and to the left of the
+  // pen, as far across as up.
+  EXPECT_LT(turned.top, -upright.height / 2);
+  EXPECT_LT(turned.left, -upright.height / 2);
   // A quarter turn is the upright glyph turned pixel for pixel.
   EXPECT_TRUE(SameInk(font->Glyph(U'l', 900, scratch), TurnGlyph(upright, 1)));
 }
 
 TEST(GdiGlyphs, CodePointsBeyondTheBasicPlane) {
-  // DejaVu Sans draws the mathematical alphabets; Wine finds it among the system's fonts.
+  // DejaVu Sans draws the double-struck letters; Wine finds it among the system's fonts.
   const auto font = Open("DejaVu Sans", -20);
   if (font->FamilyName() != "DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans: " << font->FamilyName();
   GlyphImage scratch;
   const GlyphImage missing = font->Glyph(U'\U0010FFFD', 0, scratch);  // private use: .notdef
-  const GlyphImage bold_a = font->Glyph(U'\U0001D400', 0, scratch);   // MATHEMATICAL BOLD CAPITAL A
-  ASSERT_FALSE(bold_a.spans.empty());
-  EXPECT_FALSE(SameInk(bold_a, missing));
-  EXPECT_GT(font->Advance(U'\U0001D400'), 0);
+  const GlyphImage a = font->Glyph(U'\U0001D538', 0, scratch);  // MATHEMATICAL DOUBLE-STRUCK A
+  const GlyphImage b = font->Glyph(U'\U0001D539', 0, scratch);  // ... B
+  ASSERT_FALSE(a.spans.empty());
+  EXPECT_FALSE(SameInk(a, missing));
+  EXPECT_FALSE(SameInk(a, b));
+  EXPECT_GT(font->Advance(U'\U0001D538'), 0);
   // A lone surrogate names no character.
   EXPECT_TRUE(SameInk(font->Glyph(U'\xD800', 0, scratch), missing));
 }

@@ -1,0 +1,298 @@
+// Sections: byte sources; UTF checks; the line reader.
+#include "plotvane/ScriptReader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <istream>
+
+namespace pv::script {
+
+// ---------------------------------------------------------------------------------------------
+// Byte sources.
+
+std::ptrdiff_t TTextSource::Read(char* buffer, std::size_t size, std::string&) {
+  const std::size_t n = std::min(size, text_.size());
+  std::memcpy(buffer, text_.data(), n);
+  text_.remove_prefix(n);
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+std::ptrdiff_t TStreamSource::Read(char* buffer, std::size_t size, std::string& reason) {
+  in_.read(buffer, static_cast<std::streamsize>(size));
+  const std::streamsize n = in_.gcount();
+  if (in_.bad()) {
+    reason = std::strerror(EIO);
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size, std::string& reason) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    reason = std::strerror(errno);
+    return -1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF checks.
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::string_view kSaveAs =
+    "; save the script as UTF-8, or as UTF-16 with a byte order mark";
+
+// The offset of the first byte that does not start a well-formed UTF-8 sequence (overlong
+// forms, surrogates and values above U+10FFFF are not), or npos.
+std::size_t InvalidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t more = 0;
+    std::uint32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1;
+      cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2;
+      cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3;
+      cp = lead & 0x07u;
+    } else {
+      return i;
+    }
+    if (s.size() - i <= more) return i;
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0u) != 0x80u) return i;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return i;
+    }
+    i += more + 1;
+  }
+  return std::string_view::npos;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string Hex2(unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The line reader.
+
+bool TScriptReader::Fail(std::string reason) {
+  error_ = std::move(reason);
+  buffer_.clear();
+  pos_ = 0;
+  end_ = true;
+  return false;
+}
+
+bool TScriptReader::FailEncoding(std::string what) {
+  return Fail("unreadable encoding: " + what + std::string(kSaveAs));
+}
+
+bool TScriptReader::Fill() {
+  if (end_) return false;
+  if (pos_ > 0) {  // drop the lines already returned before the buffer grows
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  if (chunk_.empty()) chunk_.resize(kChunk);
+  std::string reason;
+  const std::ptrdiff_t n = source_.Read(chunk_.data(), chunk_.size(), reason);
+  if (n < 0) return Fail(reason);
+  if (n == 0) {
+    end_ = true;
+    return false;
+  }
+  buffer_.append(chunk_.data(), static_cast<std::size_t>(n));
+  return true;
+}
+
+bool TScriptReader::DetectEncoding() {
+  static constexpr std::string_view kUtf32LE("\xFF\xFE\0\0", 4), kUtf32BE("\0\0\xFE\xFF", 4);
+  // Reads until the mark is known, and no further: on a terminal a short first line runs as
+  // soon as it is typed.
+  const auto mayBeMark = [this] {
+    const std::string_view head(buffer_);
+    if (head.size() >= 4) return false;
+    for (const std::string_view mark :
+         {kUtf32LE, kUtf32BE, std::string_view("\xEF\xBB\xBF"), std::string_view("\xFE\xFF")}) {
+      if (mark.starts_with(head)) return true;
+    }
+    return false;
+  };
+  while (mayBeMark() && Fill()) {
+  }
+  if (!error_.empty()) return false;
+  const std::string_view head(buffer_);
+  if (head.starts_with(kUtf32LE) || head.starts_with(kUtf32BE)) {
+    return FailEncoding("UTF-32 is not supported");
+  }
+  if (head.starts_with("\xEF\xBB\xBF")) {
+    encoding_ = Encoding::Utf8;
+    pos_ = 3;
+  } else if (head.starts_with("\xFF\xFE")) {
+    encoding_ = Encoding::Utf16LE;
+    pos_ = 2;
+  } else if (head.starts_with("\xFE\xFF")) {
+    encoding_ = Encoding::Utf16BE;
+    pos_ = 2;
+  } else {
+    encoding_ = Encoding::Utf8;
+  }
+  return true;
+}
+
+bool TScriptReader::Next(std::string& line) {
+  line.clear();
+  if (!error_.empty()) return false;
+  if (encoding_ == Encoding::Unknown && !DetectEncoding()) return false;
+  return encoding_ == Encoding::Utf8 ? NextUtf8(line) : NextUtf16(line);
+}
+
+bool TScriptReader::NextUtf8(std::string& line) {
+  std::size_t scanned = 0;  // bytes after pos_ known to hold no line end
+  std::size_t end = 0;
+  for (;;) {
+    end = buffer_.find('\n', pos_ + scanned);
+    if (end != std::string::npos) break;
+    scanned = buffer_.size() - pos_;
+    if (scanned > kMaxLineBytes) break;
+    if (!Fill()) {
+      if (!error_.empty()) return false;
+      end = buffer_.size();
+      break;
+    }
+  }
+  const std::size_t number = lines_ + 1;
+  if (end - pos_ > kMaxLineBytes) {
+    return Fail("line " + std::to_string(number) + " is longer than " +
+                std::to_string(kMaxLineBytes) + " bytes");
+  }
+  if (end == pos_ && end == buffer_.size()) return false;  // the end of the script
+  std::string_view text(buffer_.data() + pos_, end - pos_);
+  pos_ = std::min(end + 1, buffer_.size());
+  if (text.ends_with('\r')) text.remove_suffix(1);
+
+  const std::size_t nul = text.find('\0');
+  const std::size_t bad = InvalidUtf8(text.substr(0, nul));
+  if (bad != std::string_view::npos) {
+    return FailEncoding("line " + std::to_string(number) + " is not UTF-8 (byte " +
+                        Hex2(static_cast<unsigned char>(text[bad])) + " at column " +
+                        std::to_string(bad + 1) + ")");
+  }
+  if (nul != std::string_view::npos) {
+    return FailEncoding("line " + std::to_string(number) + " holds a NUL byte at column " +
+                        std::to_string(nul + 1) +
+                        ", as UTF-16 or UTF-32 without a byte order mark does");
+  }
+  line.assign(text);
+  ++lines_;
+  return true;
+}
+
+bool TScriptReader::NextUtf16(std::string& line) {
+  const bool little = encoding_ == Encoding::Utf16LE;
+  const auto unitAt = [&](std::size_t at) -> std::uint32_t {
+    const auto a = static_cast<unsigned char>(buffer_[at]);
+    const auto b = static_cast<unsigned char>(buffer_[at + 1]);
+    return little ? (a | (b << 8)) : ((a << 8) | b);
+  };
+  std::size_t scanned = 0;  // bytes after pos_ known to hold no line end, always even
+  std::size_t end = 0;
+  for (;;) {
+    end = std::string::npos;
+    for (std::size_t at = pos_ + scanned; at + 1 < buffer_.size(); at += 2) {
+      if (unitAt(at) == '\n') {
+        end = at;
+        break;
+      }
+    }
+    if (end != std::string::npos) break;
+    scanned = (buffer_.size() - pos_) & ~std::size_t{1};
+    if (scanned > 2 * kMaxLineBytes) break;
+    if (!Fill()) {
+      if (!error_.empty()) return false;
+      end = buffer_.size();
+      break;
+    }
+  }
+  const std::size_t number = lines_ + 1;
+  if (end - pos_ > 2 * kMaxLineBytes) {
+    return Fail("line " + std::to_string(number) + " is longer than " +
+                std::to_string(kMaxLineBytes) + " characters");
+  }
+  if (end == pos_ && end == buffer_.size()) return false;  // the end of the script
+  if ((end - pos_) % 2 != 0) {
+    return FailEncoding("the UTF-16 text ends in the middle of a character");
+  }
+  const std::size_t first = pos_;
+  pos_ = std::min(end + 2, buffer_.size());
+  std::size_t last = end;
+  if (last > first && unitAt(last - 2) == '\r') last -= 2;
+
+  line.reserve(last - first);
+  for (std::size_t at = first; at < last; at += 2) {
+    std::uint32_t cp = unitAt(at);
+    const auto column = [&] { return std::to_string((at - first) / 2 + 1); };
+    if (cp == 0) {
+      return FailEncoding("line " + std::to_string(number) + " holds a NUL character at column " +
+                          column());
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && at + 2 < last) {
+      const std::uint32_t low = unitAt(at + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      return FailEncoding("line " + std::to_string(number) +
+                          " is not UTF-16 (an unpaired surrogate at column " + column() + ")");
+    }
+    AppendUtf8(line, cp);
+  }
+  ++lines_;
+  return true;
+}
+
+}  // namespace pv::script

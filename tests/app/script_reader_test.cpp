@@ -1,0 +1,100 @@
+// The script reader: lines come out the same however the bytes arrive, and a line without end
+// cannot take all memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plotvane/ScriptReader.h"
+
+namespace pv::script {
+namespace {
+
+// Hands out at most `step` bytes a read, as a pipe or a slow device may.
+class TTrickleSource : public TByteSource {
+ public:
+  TTrickleSource(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size, std::string&) override {
+    const std::size_t n = std::min({size, step_, text_.size()});
+    text_.copy(buffer, n);
+    text_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t step_;
+};
+
+std::vector<std::string> ReadAll(TByteSource& source, std::string* error = nullptr) {
+  TScriptReader reader(source);
+  std::vector<std::string> lines;
+  for (std::string line; reader.Next(line);) lines.push_back(line);
+  if (error != nullptr) *error = reader.Error();
+  return lines;
+}
+
+std::string Utf16(std::u16string_view text, bool little) {
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += little ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
+TEST(ScriptReader, LinesDoNotDependOnHowTheBytesArrive) {
+  // Lines longer than the reader's chunk of 64 KiB, a surrogate pair, CRLF and a last line
+  // without an end.
+  const std::u16string longLine(70000, u'\u00e9');
+  const std::u16string text = u"? \U0001D11E\r\n" + longLine + u"\n\n" + longLine + u"x\r\nend";
+  const std::string utf8Long = [&] {
+    std::string s;
+    for (std::size_t i = 0; i < longLine.size(); ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  const std::vector<std::string> expected = {"? \xF0\x9D\x84\x9E", utf8Long, "", utf8Long + "x",
+                                             "end"};
+  const std::string utf8 =
+      "\xEF\xBB\xBF" + expected[0] + "\r\n" + utf8Long + "\n\n" + utf8Long + "x\r\nend";
+  for (const std::string& bytes : {utf8, Utf16(text, true), Utf16(text, false)}) {
+    for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      TTrickleSource source(bytes, step);
+      std::string error;
+      const std::vector<std::string> lines = ReadAll(source, &error);
+      EXPECT_TRUE(lines == expected) << "step " << step << ", " << lines.size() << " lines";
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
+TEST(ScriptReader, EmptyScriptsAndMarksAlone) {
+  for (const std::string_view bytes : {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+    TTextSource source(bytes);
+    std::string error;
+    EXPECT_TRUE(ReadAll(source, &error).empty());
+    EXPECT_EQ(error, "");
+  }
+  TTextSource one("\n");
+  EXPECT_EQ(ReadAll(one), std::vector<std::string>{""});
+}
+
+// An endless line, as `yes | tr -d '\n'` gives: the reader stops at its limit.
+TEST(ScriptReader, ALineWithoutEndStopsAtTheLimit) {
+  class TEndless : public TByteSource {
+   public:
+    std::ptrdiff_t Read(char* buffer, std::size_t size, std::string&) override {
+      std::fill_n(buffer, size, 'y');
+      given += size;
+      return static_cast<std::ptrdiff_t>(size);
+    }
+    std::size_t given = 0;
+  } endless;
+  std::string error;
+  EXPECT_TRUE(ReadAll(endless, &error).empty());
+  EXPECT_EQ(error, "line 1 is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+  EXPECT_LE(endless.given, kMaxLineBytes + (std::size_t{1} << 17));
+}
+
+}  // namespace
+}  // namespace pv::script
