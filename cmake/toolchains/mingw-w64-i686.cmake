@@ -25,6 +25,12 @@ if(PV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PV_WINE})
 endif()
 
+# Floating point in SSE2 registers, as on 64 bits: the x87 unit's extended precision rounds twice
+# and would give other numbers, texts and pixels than the 64-bit DLL. Every x86 processor that
+# runs a supported Windows has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # -O2, as the 64-bit build (GCC 12's -O3 warns falsely inside std::string).
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
