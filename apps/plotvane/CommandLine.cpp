@@ -2,6 +2,11 @@
 // one Draw object.
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+
+#include "platform/WideText.h"
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -98,7 +103,12 @@ int CannotRead(std::ostream& out, std::ostream& err, std::string_view script,
 
 // Runs one script file; the status of the run, with the reason when it is unreadable.
 TRunStatus RunFile(TScriptHost& host, std::string_view script, std::string& reason) {
+#ifdef _WIN32
+  // As bytes, without newline or end-of-file translation, by the script's UTF-8 name.
+  const int fd = ::_wopen(Utf8ToWide(script).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
   const int fd = ::open(std::string(script).c_str(), O_RDONLY | O_CLOEXEC);
+#endif
   if (fd < 0) {
     reason = std::strerror(errno);
     return TRunStatus::Unreadable;

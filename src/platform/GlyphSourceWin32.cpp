@@ -10,7 +10,9 @@
 // from the font's own character map (a format 12 subtable), as GDI's index lookup takes single
 // UTF-16 units only. A character the face lacks draws as the face's .notdef glyph (index 0).
 //
-// GDI calls go through one memory device context under one mutex.
+// GDI calls go through one memory device context under one mutex. Fonts do not promise an ink
+// box (GDI's font box ignores the rounding of hinted glyphs), so text never skips a glyph
+// unrendered.
 #include <windows.h>
 
 #include <algorithm>
@@ -183,7 +185,7 @@ class GdiFont final : public GlyphFont {
 
   GdiFont(const FontRequest& request, HFONT font, const FontMetrics& metrics, std::string family,
           std::string style, std::vector<CharGroup> map)
-      : GlyphFont(metrics, std::move(family), std::move(style)),
+      : GlyphFont(metrics, std::move(family), std::move(style), kNoInkBounds),
         name_(request.name),
         height_(request.height),
         bold_(request.bold),

@@ -211,7 +211,9 @@ TEST_F(ExportTest, ByteArraysOfKnownLengthAreSizedOnce) {
   }
 }
 
+#ifndef _WIN32
 // A FIFO stands in for a device such as /dev/stdout: the chart streams into it, and it stays.
+// (Windows has no FIFO in its file system; file_sink_win32_test.cpp writes to its NUL device.)
 TEST_F(ExportTest, SaveToFileStreamsIntoADevice) {
   const auto fifo = dir / "out.png";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -223,6 +225,7 @@ TEST_F(ExportTest, SaveToFileStreamsIntoADevice) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_EQ(dir.Entries(), 1u);
 }
+#endif
 
 TEST_F(ExportTest, BMPHandleGivesANewCopyEachTime) {
   const TBitmapHandle a = c.BMPHandle();

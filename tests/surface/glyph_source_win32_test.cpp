@@ -46,12 +46,11 @@ TEST(GdiGlyphs, AdvancesAndInk) {
   EXPECT_GT(font->Advance(U' '), 0);
   EXPECT_GE(Open("Arial", -16, true)->Advance(U'W'), font->Advance(U'W'));
 
-  GlyphImage scratch;
-  const GlyphImage& l = font->Glyph(U'L', 0, scratch);
+  const GlyphImage& l = *font->Glyph(U'L', 0);
   ASSERT_FALSE(l.spans.empty());
   EXPECT_LT(l.top, 0) << "ink above the baseline";
   EXPECT_EQ(l.top + l.height, 0) << "an L stands on the baseline";
-  EXPECT_TRUE(font->Glyph(U' ', 0, scratch).spans.empty());
+  EXPECT_TRUE(font->Glyph(U' ', 0)->spans.empty());
   for (const GlyphSpan& s : l.spans) {
     EXPECT_GE(s.x0, 0);
     EXPECT_LE(s.x1, l.width);
@@ -61,11 +60,10 @@ TEST(GdiGlyphs, AdvancesAndInk) {
 
 TEST(GdiGlyphs, TurnedTextComesFromATurnedFont) {
   const auto font = Open("Arial", -20);
-  GlyphImage scratch;
-  const GlyphImage upright = font->Glyph(U'l', 0, scratch);
+  const GlyphImage upright = *font->Glyph(U'l', 0);
   ASSERT_GT(upright.height, 2 * upright.width);
   // At 45 degrees a tall thin stroke spans about as much across as up.
-  const GlyphImage turned = font->Glyph(U'l', 450, scratch);
+  const GlyphImage turned = *font->Glyph(U'l', 450);
   ASSERT_FALSE(turned.spans.empty());
   EXPECT_LE(std::abs(turned.width - turned.height), 3);
   EXPECT_GT(turned.width, upright.width + 4);
@@ -74,23 +72,22 @@ TEST(GdiGlyphs, TurnedTextComesFromATurnedFont) {
   EXPECT_LT(turned.top, -upright.height / 2);
   EXPECT_LT(turned.left, -upright.height / 2);
   // A quarter turn is the upright glyph turned pixel for pixel.
-  EXPECT_TRUE(SameInk(font->Glyph(U'l', 900, scratch), TurnGlyph(upright, 1)));
+  EXPECT_TRUE(SameInk(*font->Glyph(U'l', 900), TurnGlyph(upright, 1)));
 }
 
 TEST(GdiGlyphs, CodePointsBeyondTheBasicPlane) {
   // DejaVu Sans draws the double-struck letters; Wine finds it among the system's fonts.
   const auto font = Open("DejaVu Sans", -20);
   if (font->FamilyName() != "DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans: " << font->FamilyName();
-  GlyphImage scratch;
-  const GlyphImage missing = font->Glyph(U'\U0010FFFD', 0, scratch);  // private use: .notdef
-  const GlyphImage a = font->Glyph(U'\U0001D538', 0, scratch);  // MATHEMATICAL DOUBLE-STRUCK A
-  const GlyphImage b = font->Glyph(U'\U0001D539', 0, scratch);  // ... B
+  const GlyphImage missing = *font->Glyph(U'\U0010FFFD', 0);  // private use: .notdef
+  const GlyphImage a = *font->Glyph(U'\U0001D538', 0);  // MATHEMATICAL DOUBLE-STRUCK A
+  const GlyphImage b = *font->Glyph(U'\U0001D539', 0);  // ... B
   ASSERT_FALSE(a.spans.empty());
   EXPECT_FALSE(SameInk(a, missing));
   EXPECT_FALSE(SameInk(a, b));
   EXPECT_GT(font->Advance(U'\U0001D538'), 0);
   // A lone surrogate names no character.
-  EXPECT_TRUE(SameInk(font->Glyph(U'\xD800', 0, scratch), missing));
+  EXPECT_TRUE(SameInk(*font->Glyph(U'\xD800', 0), missing));
 }
 
 }  // namespace

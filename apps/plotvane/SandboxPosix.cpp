@@ -1,3 +1,5 @@
+// The sandbox on POSIX systems: the directory and every link on a name's way resolved with
+// realpath, lstat and readlink.
 #include "plotvane/Sandbox.h"
 
 #include <sys/stat.h>
