@@ -7,6 +7,12 @@
 function(pv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                            -Wno-sign-conversion)
+  # gcc 12 reports overlapping copies inside std::string's own operator+ and assignment at -O3
+  # (gcc bug 105651, fixed in gcc 13); it fires on code as plain as `s = "/"`, so that one
+  # diagnostic is off for gcc 12 and older. Every other warning stays on.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
