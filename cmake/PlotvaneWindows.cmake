@@ -7,7 +7,15 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # --- Wine ----------------------------------------------------------------------------------------
 # Tests and the tools the build runs start under Wine, with a prefix of their own inside the build
 # folder and Wine's diagnostics off. Nothing needs a display.
-find_program(PV_WINE NAMES wine REQUIRED)
+# The 64-bit loader by name: with 32-bit Wine installed beside it, `wine` starts Wine's own
+# programs (reg, regsvr32, cscript) as 32-bit ones, and those see the 32-bit registry view, where
+# a 64-bit server is not registered. Debian keeps the loader out of PATH.
+# The 32-bit build's programs and prefix are 32-bit: plain `wine` is their loader.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  find_program(PV_WINE NAMES wine REQUIRED)
+endif()
+find_program(PV_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(PV_WINE NAMES wine64 wine REQUIRED)
 set(PV_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
 # The 32-bit build runs in a 32-bit prefix, as on a 32-bit Windows (Debian's wine32:i386).
 set(PV_WINEARCH win64)

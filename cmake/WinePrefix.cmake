@@ -1,9 +1,9 @@
-# Makes sure the Wine prefix of the build folder works, once per test run (cmake -P, with
-# WINEPREFIX and the other settings in the environment). A prefix that no longer starts (made
+# Makes sure the Wine prefix of the build folder works, once per test run (cmake -P with
+# -DPV_WINE=<the Wine loader>, and WINEPREFIX and the other settings in the environment). A prefix that no longer starts (made
 # before the Wine installation changed, for one when 32-bit Wine was added beside 64-bit) is
 # made afresh; a new one is made by Wine's first start.
 if(EXISTS "$ENV{WINEPREFIX}")
-  execute_process(COMMAND wine cmd /c exit 0 RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+  execute_process(COMMAND ${PV_WINE} cmd /c exit 0 RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
                   TIMEOUT 120)
   if(NOT failed)
     return()
@@ -13,7 +13,7 @@ if(EXISTS "$ENV{WINEPREFIX}")
   file(REMOVE_RECURSE "$ENV{WINEPREFIX}")
 endif()
 execute_process(COMMAND wineboot --init RESULT_VARIABLE failed TIMEOUT 240)
-execute_process(COMMAND wine cmd /c exit 0 RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+execute_process(COMMAND ${PV_WINE} cmd /c exit 0 RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
                 TIMEOUT 120)
 if(failed)
   message(FATAL_ERROR "Wine does not start with the prefix $ENV{WINEPREFIX}")

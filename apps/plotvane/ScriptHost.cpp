@@ -549,7 +549,12 @@ bool TScriptHost::RunStream(std::istream& in, std::string_view scriptName) {
 bool TFileOutputBuffer::Flush() {
   const char* at = pbase();
   while (at < pptr()) {
+#ifdef _WIN32
+    // The C library's write counts in unsigned int there; the buffer is far smaller.
+    const ssize_t n = ::write(fd_, at, static_cast<unsigned>(pptr() - at));
+#else
     const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(pptr() - at));
+#endif
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (error_ == 0) error_ = n < 0 ? errno : EIO;

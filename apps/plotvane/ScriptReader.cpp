@@ -33,7 +33,12 @@ std::ptrdiff_t TStreamSource::Read(char* buffer, std::size_t size, std::string& 
 
 std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size, std::string& reason) {
   for (;;) {
+#ifdef _WIN32
+    // The C library's read counts in unsigned int there.
+    const ssize_t n = ::read(fd_, buffer, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+#else
     const ssize_t n = ::read(fd_, buffer, size);
+#endif
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     reason = std::strerror(errno);

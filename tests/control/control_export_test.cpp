@@ -246,6 +246,7 @@ TEST_F(ExportTest, BMPHandleGivesANewCopyEachTime) {
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be written.
 
+#ifndef _WIN32  // the reason is the system's; file_sink_win32_test.cpp checks Windows'
 TEST_F(ExportTest, AMissingFolderNamesThePathAndTheReason) {
   const std::string target = (dir / "no such folder" / "chart.png").string();
   try {
@@ -258,6 +259,7 @@ TEST_F(ExportTest, AMissingFolderNamesThePathAndTheReason) {
   }
   EXPECT_EQ(dir.Entries(), 0u);
 }
+#endif
 
 TEST_F(ExportTest, AFailedEncodingLeavesTheOldFileIntact) {
   const auto target = dir / "chart.gif";

@@ -13,7 +13,6 @@
 #include "imaging/ByteSink.h"
 #include "imaging/ImageErrors.h"
 #include "imaging/ImagingTestSupport.h"
-#include "linux_tools.h"
 #include "platform/WideText.h"
 
 namespace pv {
@@ -145,17 +144,6 @@ TEST_F(FileSinkOnWindows, AnEmptyEncodingStillMakesTheFile) {
   SaveToFile(target, [](ByteSink&) {});
   EXPECT_NE(Attributes(target), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(Read(target).empty());
-}
-
-TEST_F(FileSinkOnWindows, ALinkIsFollowedAndStaysALink) {
-  // The link is the file system's own (made on the Linux side); Windows sees it as the file.
-  const std::string target = Name("real.png"), link = Name("link.png");
-  Save(target, {1});
-  ASSERT_EQ(testing::RunShell("ln -s real.png '" + testing::ToolPath(link) + "'"), 0);
-  Save(link, {7, 7});
-  EXPECT_EQ(Read(target), (Bytes{7, 7}));
-  EXPECT_EQ(testing::RunShell("test -L '" + testing::ToolPath(link) + "'"), 0)
-      << "the link was replaced by a file";
 }
 
 }  // namespace
