@@ -1049,7 +1049,8 @@ TEST(Cycles, TenThousandCyclesLeaveNothingBehind) {
   const long grownGdi = static_cast<long>(after.gdiObjects) - static_cast<long>(before.gdiObjects);
   std::printf("10000 cycles: %lu ms, private bytes %+.3f MB (%zu -> %zu), GDI objects %+ld "
               "(%lu -> %lu)\n",
-              elapsed, grownMb, before.privateBytes, after.privateBytes, grownGdi,
+              elapsed, grownMb, static_cast<std::size_t>(before.privateBytes),
+              static_cast<std::size_t>(after.privateBytes), grownGdi,
               before.gdiObjects, after.gdiObjects);
   EXPECT_LT(grownMb, 2.0);
   EXPECT_LT(grownGdi, 16);
