@@ -267,6 +267,13 @@ class TLineParser {
     if (IsNameChar(Peek()) || Peek() == '.') return Fail("Expected end of number");
     const char* first = s_.data() + start;
     const char* last = s_.data() + pos_;
+    if (!whole) {
+      double d = 0;
+      if (ShortDecimal(first, last, d)) {
+        value = TVariant(negative ? -d : d);
+        return true;
+      }
+    }
     if (whole) {
       std::int64_t n = 0;
       const auto [end, ec] = std::from_chars(first, last, n);
@@ -282,6 +289,52 @@ class TLineParser {
       return Fail("Number out of range");
     }
     value = TVariant(negative ? -d : d);
+    return true;
+  }
+
+  // The usual data values (up to 15 significant digits, a fraction and exponent within 22
+  // places) straight into a double: the digits make an integer m below 2^53 and 10^k is exact
+  // for |k| <= 22, so m x 10^k and m / 10^k are each one correctly rounded operation, the same
+  // double the general conversion gives. False leaves the text to the general conversion.
+  static bool ShortDecimal(const char* p, const char* last, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t m = 0;
+    int digits = 0;  // significant digits taken into m
+    int scale = 0;   // power of ten of m's last digit
+    bool point = false;
+    for (; p < last && (IsDigit(*p) || *p == '.'); ++p) {
+      if (*p == '.') {
+        point = true;
+        continue;
+      }
+      if (m == 0 && *p == '0') {
+        if (point) --scale;  // leading zeros of a fraction only move the point
+        continue;
+      }
+      if (++digits > 15) return false;
+      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (point) --scale;
+    }
+    if (p < last) {  // the exponent
+      ++p;
+      bool minus = false;
+      if (*p == '+' || *p == '-') minus = *p++ == '-';
+      int e = 0;
+      for (; p < last; ++p) {
+        if (e > 1000) return false;
+        e = e * 10 + (*p - '0');
+      }
+      scale += minus ? -e : e;
+    }
+    if (m == 0) {
+      out = 0;
+      return true;
+    }
+    if (scale < -22 || scale > 22) return false;
+    const double dm = static_cast<double>(m);
+    out = scale < 0 ? dm / kPow10[-scale] : dm * kPow10[scale];
     return true;
   }
 
@@ -397,7 +450,7 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
   for (std::size_t i = 0; i < st.pathLength; ++i) {
     const std::string_view name = st.path[i];
     DispId id = 0;
-    if (object->GetIDOfName(name, id) != kS_OK) {
+    if (!LookUp(*object, name, id)) {
       error.Code = kDispE_UnknownName;
       error.Message = "Unknown name '" + std::string(name) + "'.";
       return false;
@@ -446,6 +499,27 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
     }
   }
   result_ = TVariant();  // let go of byte arrays and objects now
+  return true;
+}
+
+bool TScriptHost::LookUp(IAutoObject& object, std::string_view name, DispId& id) {
+  // Names of the Draw object are remembered as written: a script repeats the same few names
+  // on line after line. Objects reached along a dotted name are asked every time.
+  if (&object != &draw_) return object.GetIDOfName(name, id) == kS_OK;
+  // Long runs of one call (AddPoint line after line) are answered by the last name alone.
+  if (name == last_name_) {
+    id = last_id_;
+    return true;
+  }
+  if (const auto it = ids_.find(name); it != ids_.end()) {
+    id = it->second;
+  } else {
+    if (object.GetIDOfName(name, id) != kS_OK) return false;
+    // Bounded: a script could spell one name in many letter cases.
+    if (ids_.size() < kMaxCachedNames) ids_.emplace(std::string(name), id);
+  }
+  last_name_.assign(name);
+  last_id_ = id;
   return true;
 }
 

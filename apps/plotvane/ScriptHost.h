@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/PlotvaneVariant.h"
@@ -104,6 +105,8 @@ class TScriptHost {
 
  private:
   bool Execute(const TStatement& statement, TScriptError& error);
+  // GetIDOfName, remembered per name for the Draw object.
+  bool LookUp(IAutoObject& object, std::string_view name, DispId& id);
   bool SandboxCall(DispId id, std::span<const TVariant>& args, TScriptError& error);
   bool RunAndReport(TByteSource& source, std::string_view scriptName);
   void Report(std::string_view scriptName, std::size_t number, const TScriptError& error);
@@ -113,6 +116,16 @@ class TScriptHost {
   std::ostream& err_;
   TScriptOptions options_;
   TStatement statement_;  // reused from line to line to keep its argument storage
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  static constexpr std::size_t kMaxCachedNames = 1024;
+  std::unordered_map<std::string, DispId, NameHash, std::equal_to<>> ids_;
+  std::string last_name_;  // the last name found, and its id
+  DispId last_id_ = 0;
   std::vector<TVariant> sandboxed_;  // arguments with file names resolved in the sandbox
   TVariant result_;
 };

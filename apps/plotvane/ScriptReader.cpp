@@ -60,6 +60,14 @@ constexpr std::string_view kSaveAs =
 std::size_t InvalidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Scripts are nearly all ASCII: eight bytes at a time while no byte has its top bit set.
+    while (s.size() - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080u) != 0) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     const auto lead = static_cast<unsigned char>(s[i]);
     if (lead < 0x80) {
       ++i;

@@ -36,20 +36,26 @@ TpvGraphControl::~TpvGraphControl() = default;
 void TpvGraphControl::DrawGraph() {
   Graph->SetHeight(static_cast<std::uint16_t>(Height() & 0xFFFF));
   Graph->SetWidth(static_cast<std::uint16_t>(Width() & 0xFFFF));
-  // Draw into a fresh bitmap and keep it only once the drawing is complete.
-  TBitmap drawn;
-  Graph->GetGraph(drawn, FGraphType);
-  FBitmap = std::move(drawn);
+  // The engine draws into a fresh bitmap; it is kept only once the drawing is complete, and
+  // kept as it is, not copied.
+  FBitmap = Graph->DrawGraph(FGraphType);
   Invalidate();
 }
 
 void TpvGraphControl::ClearImage() {
-  FBitmap = TBitmap();
+  FBitmap.reset();
   Invalidate();
 }
 
+const TBitmap TpvGraphControl::kNoChart;
+
+TBitmap& TpvGraphControl::KeptBitmap() {
+  if (!FBitmap || FBitmap.use_count() > 1) FBitmap = std::make_shared<TBitmap>(Kept());
+  return *FBitmap;
+}
+
 void TpvGraphControl::Paint(TCanvas& canvas) {
-  if (!FBitmap.Empty()) canvas.Draw(0, 0, FBitmap);
+  if (!Kept().Empty()) canvas.Draw(0, 0, Kept());
 }
 
 void TpvGraphControl::AddCursor(std::int32_t Index, const std::string& Filename) {
@@ -128,37 +134,37 @@ TImageType ImageTypeForFileName(std::string_view fileName) {
 }
 
 void TpvGraphControl::RequireGraph(const char* message) const {
-  if (FBitmap.Width() == 0) throw EOutputError(message);
+  if (Kept().Width() == 0) throw EOutputError(message);
 }
 
 void TpvGraphControl::Encode(TImageType type, ByteSink& sink) const {
   switch (type) {
     case itBMP:
-      WriteBmp(FBitmap, sink);
+      WriteBmp(Kept(), sink);
       break;
     case itGIF: {
       GifOptions options;
       options.transparent = Graph->Transparent();
       options.transColor = Graph->TransColor();
-      WriteGif(FBitmap, options, sink);
+      WriteGif(Kept(), options, sink);
       break;
     }
     case itJPG: {
       JpegOptions options;
       options.quality = FJpegQuality;
-      WriteJpeg(FBitmap, options, sink);
+      WriteJpeg(Kept(), options, sink);
       break;
     }
     case itPNG: {
       // The pure writer on the kept bitmap: the encoder object would copy the chart first.
       TAlpha alpha;
-      if (Graph->Transparent()) ApplyPngTransparency(alpha, FBitmap, Graph->TransColor(), true);
-      WritePng(FBitmap, alpha, sink);
+      if (Graph->Transparent()) ApplyPngTransparency(alpha, Kept(), Graph->TransColor(), true);
+      WritePng(Kept(), alpha, sink);
       break;
     }
     case itPCX:
       // What a TPCXImage given the kept bitmap writes, without the image's copy of it.
-      WritePcx(FBitmap, sink);
+      WritePcx(Kept(), sink);
       break;
   }
   // Any other value writes nothing.
@@ -176,8 +182,8 @@ void TpvGraphControl::SaveToFile(const std::string& FileName) const {
 std::vector<std::uint8_t> TpvGraphControl::BinOut(TImageType ImageType) const {
   RequireGraph(kNoGraphToOutput);
   MemorySink memory;
-  if (ImageType == itBMP) memory.Reserve(BmpFileSize(FBitmap));
-  if (ImageType == itPCX) memory.Reserve(PcxFileSize(FBitmap));
+  if (ImageType == itBMP) memory.Reserve(BmpFileSize(Kept()));
+  if (ImageType == itPCX) memory.Reserve(PcxFileSize(Kept()));
   Encode(ImageType, memory);
   return memory.TakeBytes();
 }
@@ -186,8 +192,8 @@ std::vector<std::uint8_t> TpvGraphControl::BinOut(TImageType ImageType) const {
 std::vector<std::uint8_t> TpvGraphControl::PictureData() const {
   RequireGraph(kNoGraphToOutput);
   MemorySink memory;
-  memory.Reserve(PictureDataSize(FBitmap));
-  WritePictureData(FBitmap, memory);
+  memory.Reserve(PictureDataSize(Kept()));
+  WritePictureData(Kept(), memory);
   return memory.TakeBytes();
 }
 
@@ -196,7 +202,7 @@ void TpvGraphControl::CopyToClipboard() const {
   TClipboardImage image;
   MemorySink png, bmp;
   Encode(itPNG, png);
-  bmp.Reserve(BmpFileSize(FBitmap));
+  bmp.Reserve(BmpFileSize(Kept()));
   Encode(itBMP, bmp);
   image.Png = png.TakeBytes();
   image.Bmp = bmp.TakeBytes();
@@ -209,7 +215,7 @@ void TpvGraphControl::CopyToClipboard() const {
 
 TBitmapHandle TpvGraphControl::BMPHandle() const {
   RequireGraph(kNoGraphToOutput);
-  return NewBitmapHandle(FBitmap);
+  return NewBitmapHandle(Kept());
 }
 
 // ---------------------------------------------------------------------------------------------

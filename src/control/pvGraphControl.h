@@ -245,7 +245,9 @@ class TpvGraphControl : public TCustomControl {
   void WMButtonDblClk(const TMouseNotification& notification) override;
 
   // For tests that need a kept chart or the engine's working state.
-  TBitmap& KeptBitmap() { return FBitmap; }
+  // Writing to it gives the control a chart of its own first (the kept chart is shared with the
+  // engine).
+  TBitmap& KeptBitmap();
   TDrawGraph& Engine() { return *Graph; }
 
  private:
@@ -257,8 +259,13 @@ class TpvGraphControl : public TCustomControl {
   void RaiseMouseDown(const TMouseNotification& notification, TShiftState shift);
   void RaiseMouseUp(const TMouseNotification& notification);
 
+  // The kept chart, or an empty bitmap.
+  const TBitmap& Kept() const { return FBitmap ? *FBitmap : kNoChart; }
+  static const TBitmap kNoChart;
+
   std::unique_ptr<TDrawGraph> Graph;
-  TBitmap FBitmap;
+  // The engine's finished working bitmap, shared rather than copied; never written to here.
+  std::shared_ptr<TBitmap> FBitmap;
   TGraphType FGraphType = dgtVBar;
   std::uint16_t FJpegQuality = 100;
   bool FUseRNDColor = false;

@@ -275,6 +275,9 @@ class TDrawGraph {
   // or points defined.") before drawing anything when the type has no data; any failure leaves
   // `out` and the working bitmap as they were.
   void GetGraph(TBitmap& out, TGraphType GraphType);
+  // The same without the copy: the finished chart is the working bitmap itself, shared with
+  // the caller, who must not change it (the engine reads its pixels for PixelColour).
+  std::shared_ptr<TBitmap> DrawGraph(TGraphType GraphType);
 
   // Graph coordinates of a pixel column or row, by the scale of the last drawing that set it.
   double GraphX(std::int32_t PixelX) const;
@@ -464,8 +467,11 @@ class TDrawGraph {
   std::vector<std::string> CustomLegendColourList;
 
   // Working state.
-  std::unique_ptr<TBitmap> FBitmap;
+  std::shared_ptr<TBitmap> FBitmap;
   std::unique_ptr<TCanvas> FCanvas;  // draws on *FBitmap; replaced with it
+  // The chart before the last one, kept for its pixel storage: a drawing of the same size
+  // takes it over once nobody else holds it, instead of allocating and faulting in new pages.
+  std::shared_ptr<TBitmap> FSpareBitmap;
   std::vector<std::string> ColoursUsed;  // sorted, distinct
   double XLinePX = 1.0;
   double YLinePX = 1.0;

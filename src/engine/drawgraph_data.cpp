@@ -1,4 +1,5 @@
 // The data API: Add..., Read..., Clear... and the name=value entry helpers.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,7 +20,15 @@ void TDrawGraph::AddData(std::string_view Name, double Value, std::string_view C
 }
 
 void TDrawGraph::AddPoint(double X, double Y, std::string_view Color, std::string_view LineName) {
-  Points.Add(RoundToGeneral(X), RoundToGeneral(Y), UpperCaseText(Color), LineName);
+  // Colours are grouped by their upper-case text. Colours from the control are upper case
+  // already (six hex digits); only a text with a lower-case letter needs a copy.
+  const bool lower = std::any_of(Color.begin(), Color.end(),
+                                 [](char c) { return c >= 'a' && c <= 'z'; });
+  if (lower) {
+    Points.Add(RoundToGeneral(X), RoundToGeneral(Y), UpperCaseText(Color), LineName);
+  } else {
+    Points.Add(RoundToGeneral(X), RoundToGeneral(Y), Color, LineName);
+  }
 }
 
 void TDrawGraph::AddStackedData(std::string_view Group, std::string_view Name, double Value,

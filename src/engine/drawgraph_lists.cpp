@@ -42,18 +42,31 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // ---------------------------------------------------------------------------------------------
 
+std::uint64_t TPointList::ShortKey(std::string_view colour) {
+  if (colour.size() > 7) return 0;
+  std::uint64_t key = colour.size() + 1;  // never 0, and texts of different lengths differ
+  for (const char c : colour) key = (key << 8) | static_cast<unsigned char>(c);
+  return key;
+}
+
 std::size_t TPointList::FindGroup(std::string_view colour) {
-  if (!groups_.empty() && groups_[last_group_].Colour == colour) return last_group_;
+  // Colour texts are nearly always six hex digits: compared as one integer each.
+  const std::uint64_t key = ShortKey(colour);
+  const auto same = [&](std::size_t g) {
+    return key != 0 ? short_keys_[g] == key : groups_[g].Colour == colour;
+  };
+  if (!groups_.empty() && same(last_group_)) return last_group_;
   // A handful of series is the usual case; a scan beats hashing the colour there.
   if (groups_.size() <= 16) {
     for (std::size_t g = 0; g < groups_.size(); ++g) {
-      if (groups_[g].Colour == colour) return g;
+      if (same(g)) return g;
     }
   } else if (const auto it = group_of_.find(std::string(colour)); it != group_of_.end()) {
     return it->second;
   }
   const std::size_t g = groups_.size();
   groups_.push_back(Series{std::string(colour), {}});
+  short_keys_.push_back(key);
   last_name_of_group_.push_back(UINT32_MAX);
   if (g == 16) {  // from now on by hash
     for (std::size_t k = 0; k < groups_.size(); ++k) group_of_.emplace(groups_[k].Colour, k);
@@ -84,6 +97,7 @@ void TPointList::Add(double x, double y, std::string_view colour, std::string_vi
 
 void TPointList::Clear() {
   groups_.clear();
+  short_keys_.clear();
   names_.clear();
   last_name_of_group_.clear();
   group_of_.clear();

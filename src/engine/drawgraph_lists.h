@@ -62,8 +62,11 @@ class TPointList {
   const Slot& SlotAt(int i) const;
 
   std::size_t FindGroup(std::string_view colour);
+  // A text of up to 7 bytes as one integer (its bytes and length), 0 for longer texts.
+  static std::uint64_t ShortKey(std::string_view colour);
 
   std::vector<Series> groups_;
+  std::vector<std::uint64_t> short_keys_;  // ShortKey of each group's colour
   // Names are kept once per run of equal names within a group: a series nearly always repeats
   // one name, and a million copies of it would cost more than the points.
   std::vector<std::string> names_;

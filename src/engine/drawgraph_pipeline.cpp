@@ -25,8 +25,26 @@ TColor ExtraLineColour(const std::string& entry) {
 
 }  // namespace
 
+namespace {
+// A spare chart larger than this is let go: holding on to a huge chart's pages between
+// drawings would cost more memory than refaulting them costs time.
+constexpr std::size_t kMaxSpareBytes = std::size_t{16} << 20;
+}  // namespace
+
 void TDrawGraph::NewWorkingBitmap() {
-  auto bitmap = std::make_unique<TBitmap>();
+  // Storage nobody else holds is used again: the bitmap being replaced (a drawing prepares
+  // its bitmap after the pipeline has set one up) or the spare from the chart before.
+  std::shared_ptr<TBitmap> bitmap;
+  if (FBitmap && FBitmap.use_count() == 1) {
+    bitmap = std::move(FBitmap);
+  } else if (FSpareBitmap && FSpareBitmap.use_count() == 1) {
+    bitmap = std::move(FSpareBitmap);
+  }
+  if (bitmap) {
+    bitmap->Recycle();
+  } else {
+    bitmap = std::make_shared<TBitmap>();
+  }
   auto canvas = std::make_unique<TCanvas>(*bitmap);
   canvas->SetLog(canvas_log_);
   FCanvas = std::move(canvas);
@@ -103,6 +121,11 @@ struct TSettingValues {
 }  // namespace
 
 void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
+  const std::shared_ptr<TBitmap> drawn = DrawGraph(GraphType);
+  out = *drawn;
+}
+
+std::shared_ptr<TBitmap> TDrawGraph::DrawGraph(TGraphType GraphType) {
   bool has_data = true;
   switch (GraphType) {
     case dgtVBar:
@@ -119,7 +142,7 @@ void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
   // replaced once everything has succeeded. The axis passes write the scale they settle on into
   // the settings and the chart passes put the caller's values back at their end; a drawing that
   // fails half-way puts every setting back here, or the next drawing would inherit its scale.
-  std::unique_ptr<TBitmap> previous_bitmap = std::move(FBitmap);
+  std::shared_ptr<TBitmap> previous_bitmap = std::move(FBitmap);
   std::unique_ptr<TCanvas> previous_canvas = std::move(FCanvas);
   const TSettingValues saved{
 #define PV_X(Property, Field, Type, Default) Field,
@@ -129,8 +152,6 @@ void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
   try {
     NewWorkingBitmap();
     for (TDrawPass pass : passes) RunPass(pass, GraphType);
-    TBitmap copy(*FBitmap);
-    out = std::move(copy);
   } catch (...) {
     FCanvas = std::move(previous_canvas);
     FBitmap = std::move(previous_bitmap);
@@ -139,6 +160,10 @@ void TDrawGraph::GetGraph(TBitmap& out, TGraphType GraphType) {
 #undef PV_X
     throw;
   }
+  if (previous_bitmap && previous_bitmap->Bits().size() <= kMaxSpareBytes) {
+    FSpareBitmap = std::move(previous_bitmap);
+  }
+  return FBitmap;
 }
 
 void TDrawGraph::PrepareBitmap(TGraphType GraphType) {

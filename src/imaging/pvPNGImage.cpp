@@ -49,16 +49,22 @@ std::uint8_t PaethPredictor(int a, int b, int c) {
 
 void WritePngChunk(ByteSink& sink, std::string_view type, const std::uint8_t* data,
                    std::size_t size) {
-  std::vector<std::uint8_t> head;
-  PutBE32(head, static_cast<std::uint32_t>(size));
-  head.insert(head.end(), type.begin(), type.end());
+  const auto be32 = [](std::uint8_t* at, std::uint32_t v) {
+    at[0] = static_cast<std::uint8_t>(v >> 24);
+    at[1] = static_cast<std::uint8_t>(v >> 16);
+    at[2] = static_cast<std::uint8_t>(v >> 8);
+    at[3] = static_cast<std::uint8_t>(v);
+  };
+  std::array<std::uint8_t, 8> head{};
+  be32(head.data(), static_cast<std::uint32_t>(size));
+  std::copy_n(type.begin(), std::min<std::size_t>(type.size(), 4), head.begin() + 4);
   std::uint32_t crc = Crc32(0, head.data() + 4, 4);
   crc = Crc32(crc, data, size);
-  std::vector<std::uint8_t> tail;
-  PutBE32(tail, crc);
-  sink.Write(head);
+  std::array<std::uint8_t, 4> tail{};
+  be32(tail.data(), crc);
+  sink.Write(head.data(), head.size());
   if (size != 0) sink.Write(data, size);
-  sink.Write(tail);
+  sink.Write(tail.data(), tail.size());
 }
 
 // ---- IDAT cutting --------------------------------------------------------------------------
@@ -93,22 +99,84 @@ voidpf ZAlloc(voidpf, uInt items, uInt size) {
 }
 void ZFree(voidpf, voidpf address) { ::operator delete(address); }
 
+// The deflate state of one thread, kept from image to image: deflateReset gives a stream that
+// compresses exactly as a new one would, without giving back and faulting in again the quarter
+// megabyte of window, hash chains and pending output that a new stream allocates. Freed when
+// the thread ends.
+class ThreadDeflateState {
+ public:
+  ThreadDeflateState() = default;
+  ~ThreadDeflateState() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  ThreadDeflateState(const ThreadDeflateState&) = delete;
+  ThreadDeflateState& operator=(const ThreadDeflateState&) = delete;
+
+  // A stream at its start, or nullptr with `result` set when zlib refused.
+  z_stream* Acquire(int& result) {
+    result = Z_OK;
+    if (ready_ && deflateReset(&stream_) != Z_OK) Release();
+    if (!ready_) {
+      stream_ = z_stream{};
+      stream_.zalloc = ZAlloc;
+      stream_.zfree = ZFree;
+      stream_.opaque = nullptr;
+      result = Init(stream_);
+      if (result != Z_OK) return nullptr;
+      ready_ = true;
+    }
+    in_use_ = true;
+    return &stream_;
+  }
+  void Done() { in_use_ = false; }
+  bool InUse() const { return in_use_; }
+
+  // The settings are part of the output's contract: the same bytes for the same image.
+  static int Init(z_stream& stream) {
+    return deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  }
+
+ private:
+  void Release() {
+    deflateEnd(&stream_);
+    ready_ = false;
+  }
+
+  z_stream stream_{};
+  bool ready_ = false;
+  bool in_use_ = false;
+};
+
+thread_local ThreadDeflateState t_deflate;
+
 // One zlib stream whose output goes straight to the IDAT cutter. Input may come in pieces of
 // any size: deflate's output does not depend on how its input is split. The small buffers live
-// in the object (on the caller's stack): fresh heap pages cost more than the compression of a
-// small chart.
+// in the object (on the caller's stack) and the deflate state is the thread's (a writer called
+// from inside another one on the same thread gets a stream of its own).
 class DeflateToIdat {
  public:
   explicit DeflateToIdat(detail::IdatWriter& out) : out_(out) {
-    stream_.zalloc = ZAlloc;
-    stream_.zfree = ZFree;
-    stream_.opaque = nullptr;
-    const int result =
-        deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    int result = Z_OK;
+    if (!t_deflate.InUse()) {
+      stream_ = t_deflate.Acquire(result);
+      shared_ = stream_ != nullptr;
+    } else {
+      own_.zalloc = ZAlloc;
+      own_.zfree = ZFree;
+      own_.opaque = nullptr;
+      result = ThreadDeflateState::Init(own_);
+      if (result == Z_OK) stream_ = &own_;
+    }
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
     if (result != Z_OK) RaiseImageError(TImageError::Compression, "PNG", ErrorText(result));
   }
-  ~DeflateToIdat() { deflateEnd(&stream_); }
+  ~DeflateToIdat() {
+    if (shared_) {
+      t_deflate.Done();
+    } else {
+      deflateEnd(&own_);
+    }
+  }
   DeflateToIdat(const DeflateToIdat&) = delete;
   DeflateToIdat& operator=(const DeflateToIdat&) = delete;
 
@@ -133,8 +201,8 @@ class DeflateToIdat {
 
  private:
   const char* ErrorText(int result) const {
-    return stream_.msg != nullptr ? stream_.msg : result == Z_MEM_ERROR ? "out of memory"
-                                                                        : "internal error";
+    const char* msg = stream_ != nullptr ? stream_->msg : own_.msg;
+    return msg != nullptr ? msg : result == Z_MEM_ERROR ? "out of memory" : "internal error";
   }
 
   void FlushRows() {
@@ -143,18 +211,18 @@ class DeflateToIdat {
   }
 
   void Run(const std::uint8_t* data, std::size_t size, int flush) {
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
+    stream_->next_in = const_cast<Bytef*>(data);
+    stream_->avail_in = static_cast<uInt>(size);
     for (;;) {
-      stream_.next_out = output_.data();
-      stream_.avail_out = static_cast<uInt>(output_.size());
-      const int result = deflate(&stream_, flush);
+      stream_->next_out = output_.data();
+      stream_->avail_out = static_cast<uInt>(output_.size());
+      const int result = deflate(stream_, flush);
       if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
         RaiseImageError(TImageError::Compression, "PNG", ErrorText(result));
       }
-      out_.Append(output_.data(), output_.size() - stream_.avail_out);
+      out_.Append(output_.data(), output_.size() - stream_->avail_out);
       if (flush == Z_FINISH ? result == Z_STREAM_END
-                            : stream_.avail_out != 0 && stream_.avail_in == 0) {
+                            : stream_->avail_out != 0 && stream_->avail_in == 0) {
         return;
       }
     }
@@ -164,7 +232,9 @@ class DeflateToIdat {
   std::array<std::uint8_t, 16 * 1024> rows_;
   std::size_t used_ = 0;
   std::array<std::uint8_t, 16 * 1024> output_;
-  z_stream stream_{};
+  z_stream* stream_ = nullptr;
+  z_stream own_{};
+  bool shared_ = false;
 };
 
 // ---- row builders --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace pv {
@@ -24,6 +26,61 @@ constexpr int kOwnerStartMs = 10000;
 constexpr std::size_t kIncrChunkBytes = 64 * 1024;
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+// The X library is loaded when the clipboard is first used, not linked: a process that only
+// draws charts never maps the X stack. Every call below goes through this table.
+struct XLib {
+  decltype(&::XOpenDisplay) OpenDisplay;
+  decltype(&::XCloseDisplay) CloseDisplay;
+  decltype(&::XDefaultRootWindow) RootWindowOf;
+  decltype(&::XCreateSimpleWindow) CreateSimpleWindow;
+  decltype(&::XInternAtom) InternAtom;
+  decltype(&::XExtendedMaxRequestSize) ExtendedMaxRequestSize;
+  decltype(&::XMaxRequestSize) MaxRequestSize;
+  decltype(&::XSetSelectionOwner) SetSelectionOwner;
+  decltype(&::XGetSelectionOwner) GetSelectionOwner;
+  decltype(&::XNextEvent) NextEvent;
+  decltype(&::XChangeProperty) ChangeProperty;
+  decltype(&::XSendEvent) SendEvent;
+  decltype(&::XFlush) Flush;
+  decltype(&::XSelectInput) SelectInput;
+  decltype(&::XSetIOErrorHandler) SetIOErrorHandler;
+  decltype(&::XSetErrorHandler) SetErrorHandler;
+};
+
+// The loaded library's table, or nullptr with `why` filled. Loaded once; never unloaded.
+const XLib* LoadXLib(std::string& why) {
+  static const XLib* const lib = [] () -> const XLib* {
+    void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    static XLib table{};
+    bool complete = true;
+    const auto bind = [&](auto& fn, const char* name) {
+      void* symbol = dlsym(handle, name);
+      if (symbol == nullptr) complete = false;
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
+    };
+    bind(table.OpenDisplay, "XOpenDisplay");
+    bind(table.CloseDisplay, "XCloseDisplay");
+    bind(table.RootWindowOf, "XDefaultRootWindow");
+    bind(table.CreateSimpleWindow, "XCreateSimpleWindow");
+    bind(table.InternAtom, "XInternAtom");
+    bind(table.ExtendedMaxRequestSize, "XExtendedMaxRequestSize");
+    bind(table.MaxRequestSize, "XMaxRequestSize");
+    bind(table.SetSelectionOwner, "XSetSelectionOwner");
+    bind(table.GetSelectionOwner, "XGetSelectionOwner");
+    bind(table.NextEvent, "XNextEvent");
+    bind(table.ChangeProperty, "XChangeProperty");
+    bind(table.SendEvent, "XSendEvent");
+    bind(table.Flush, "XFlush");
+    bind(table.SelectInput, "XSelectInput");
+    bind(table.SetIOErrorHandler, "XSetIOErrorHandler");
+    bind(table.SetErrorHandler, "XSetErrorHandler");
+    return complete ? &table : nullptr;
+  }();
+  if (lib == nullptr) why = "the X11 library (libX11.so.6) cannot be loaded";
+  return lib;
+}
 
 struct Atoms {
   Atom clipboard, targets, png, bmp, incr;
@@ -40,21 +97,22 @@ struct Transfer {
 
 class SelectionOwner {
  public:
-  SelectionOwner(Display* display, const TClipboardImage& image) : d_(display), image_(image) {
-    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-    atoms_ = {XInternAtom(d_, "CLIPBOARD", False), XInternAtom(d_, "TARGETS", False),
-              XInternAtom(d_, "image/png", False), XInternAtom(d_, "image/bmp", False),
-              XInternAtom(d_, "INCR", False)};
-    long max_units = XExtendedMaxRequestSize(d_);
-    if (max_units == 0) max_units = XMaxRequestSize(d_);
+  SelectionOwner(const XLib& x, Display* display, const TClipboardImage& image)
+      : x_(x), d_(display), image_(image) {
+    window_ = x_.CreateSimpleWindow(d_, x_.RootWindowOf(d_), 0, 0, 1, 1, 0, 0, 0);
+    atoms_ = {x_.InternAtom(d_, "CLIPBOARD", False), x_.InternAtom(d_, "TARGETS", False),
+              x_.InternAtom(d_, "image/png", False), x_.InternAtom(d_, "image/bmp", False),
+              x_.InternAtom(d_, "INCR", False)};
+    long max_units = x_.ExtendedMaxRequestSize(d_);
+    if (max_units == 0) max_units = x_.MaxRequestSize(d_);
     // Leave room for the request's own header.
     max_direct_ = static_cast<std::size_t>(max_units) * 4 / 2;
     if (max_direct_ > 256 * 1024) max_direct_ = 256 * 1024;
   }
 
   bool TakeSelection() {
-    XSetSelectionOwner(d_, atoms_.clipboard, window_, CurrentTime);
-    return XGetSelectionOwner(d_, atoms_.clipboard) == window_;
+    x_.SetSelectionOwner(d_, atoms_.clipboard, window_, CurrentTime);
+    return x_.GetSelectionOwner(d_, atoms_.clipboard) == window_;
   }
 
   // Answers requests until another client owns the selection and every transfer has ended.
@@ -62,7 +120,7 @@ class SelectionOwner {
     bool owner = true;
     while (owner || !transfers_.empty()) {
       XEvent event;
-      XNextEvent(d_, &event);
+      x_.NextEvent(d_, &event);
       switch (event.type) {
         case SelectionClear:
           owner = false;
@@ -93,7 +151,7 @@ class SelectionOwner {
     const Atom property = request.property == None ? request.target : request.property;
     if (request.target == atoms_.targets) {
       Atom offered[] = {atoms_.targets, atoms_.png, atoms_.bmp};
-      XChangeProperty(d_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+      x_.ChangeProperty(d_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(offered), 3);
       reply.property = property;
     } else if (request.target == atoms_.png || request.target == atoms_.bmp) {
@@ -103,21 +161,21 @@ class SelectionOwner {
         reply.property = property;
       }
     }
-    XSendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(d_);
+    x_.SendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    x_.Flush(d_);
   }
 
   void Send(Window requestor, Atom property, Atom type, const std::vector<std::uint8_t>& data) {
     if (data.size() <= max_direct_) {
-      XChangeProperty(d_, requestor, property, type, 8, PropModeReplace, data.data(),
+      x_.ChangeProperty(d_, requestor, property, type, 8, PropModeReplace, data.data(),
                       static_cast<int>(data.size()));
       return;
     }
     // Announce the size; the requestor deletes the property, and each deletion asks for the
     // next piece. A piece of length 0 ends the transfer.
-    XSelectInput(d_, requestor, PropertyChangeMask);
+    x_.SelectInput(d_, requestor, PropertyChangeMask);
     long size = static_cast<long>(data.size());
-    XChangeProperty(d_, requestor, property, atoms_.incr, 32, PropModeReplace,
+    x_.ChangeProperty(d_, requestor, property, atoms_.incr, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&size), 1);
     transfers_.push_back({requestor, property, type, &data, 0});
   }
@@ -128,18 +186,19 @@ class SelectionOwner {
       if (t.requestor != event.window || t.property != event.atom) continue;
       const std::size_t left = t.data->size() - t.sent;
       const std::size_t piece = left < kIncrChunkBytes ? left : kIncrChunkBytes;
-      XChangeProperty(d_, t.requestor, t.property, t.type, 8, PropModeReplace,
+      x_.ChangeProperty(d_, t.requestor, t.property, t.type, 8, PropModeReplace,
                       t.data->data() + t.sent, static_cast<int>(piece));
       t.sent += piece;
       if (piece == 0) {
-        XSelectInput(d_, t.requestor, NoEventMask);
+        x_.SelectInput(d_, t.requestor, NoEventMask);
         transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      XFlush(d_);
+      x_.Flush(d_);
       return;
     }
   }
 
+  const XLib& x_;
   Display* d_;
   const TClipboardImage& image_;
   Window window_ = 0;
@@ -156,18 +215,18 @@ int OnRequestError(Display*, XErrorEvent*) { return 0; }
 
 // Runs in the detached owner process; never returns. Reports through `ready` whether it holds
 // the selection.
-[[noreturn]] void RunOwner(const TClipboardImage& image, int ready) {
-  XSetIOErrorHandler(OnDisplayLost);
-  XSetErrorHandler(OnRequestError);
-  Display* display = XOpenDisplay(nullptr);
+[[noreturn]] void RunOwner(const XLib& x, const TClipboardImage& image, int ready) {
+  x.SetIOErrorHandler(OnDisplayLost);
+  x.SetErrorHandler(OnRequestError);
+  Display* display = x.OpenDisplay(nullptr);
   char status = 0;
   if (display) {
-    SelectionOwner owner(display, image);
+    SelectionOwner owner(x, display, image);
     status = owner.TakeSelection() ? 1 : 0;
     [[maybe_unused]] ssize_t ignored = write(ready, &status, 1);
     close(ready);
     if (status) owner.Serve();
-    XCloseDisplay(display);
+    x.CloseDisplay(display);
   } else {
     [[maybe_unused]] ssize_t ignored = write(ready, &status, 1);
   }
@@ -199,8 +258,11 @@ void CopyImageToClipboard(const TClipboardImage& image) {
   if (!name || !*name) {
     throw EClipboardError("Cannot open clipboard: no X display (DISPLAY is not set).");
   }
-  if (Display* probe = XOpenDisplay(nullptr)) {
-    XCloseDisplay(probe);
+  std::string why;
+  const XLib* x = LoadXLib(why);
+  if (x == nullptr) throw EClipboardError("Cannot open clipboard: " + why + ".");
+  if (Display* probe = x->OpenDisplay(nullptr)) {
+    x->CloseDisplay(probe);
   } else {
     throw EClipboardError(std::string("Cannot open clipboard: cannot connect to X display \"") +
                           name + "\".");
@@ -222,7 +284,7 @@ void CopyImageToClipboard(const TClipboardImage& image) {
     const pid_t owner = fork();
     if (owner != 0) _exit(owner < 0 ? 1 : 0);
     DetachDescriptors(ready[1]);
-    RunOwner(image, ready[1]);
+    RunOwner(*x, image, ready[1]);
   }
   close(ready[1]);
   while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {

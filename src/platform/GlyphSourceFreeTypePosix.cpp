@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/FontResolutionCache.h"
 #include "platform/GlyphSource.h"
 
 namespace pv {
@@ -188,15 +190,23 @@ class Library {
   std::shared_ptr<const GlyphFont> Open(const FontRequest& request);
 
  private:
+  // fontconfig's configuration is loaded only when a name has to be resolved that the cache of
+  // earlier answers does not hold (or holds no longer).
   Library() {
     if (FT_Init_FreeType(&ft_) != 0) ft_ = nullptr;
-    FcInit();
+    disk_.Load();
   }
 
   ResolvedFace Resolve(const std::string& name, bool bold, bool italic);
+  ResolvedFace AskFontconfig(const std::string& name, bool bold, bool italic);
   FT_Face Face(const ResolvedFace& resolved);
+  // A face whose file no longer opens: forget every answer that came from the disk cache.
+  bool ForgetCachedAnswers();
 
   FT_Library ft_ = nullptr;
+  bool fontconfig_ready_ = false;
+  FontResolutionCache disk_;
+  bool used_disk_answer_ = false;
   std::map<std::tuple<std::string, bool, bool>, ResolvedFace> resolved_;
   std::map<std::pair<std::string, int>, FT_Face> faces_;
   std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<FreeTypeFont>> fonts_;
@@ -227,11 +237,6 @@ class FreeTypeFont final : public GlyphFont {
     if (size_ == nullptr) return;
     std::lock_guard lock(Library::Instance().mutex);
     FT_Done_Size(size_);
-  }
-
-  // Fills the ASCII advances so the common case never takes a lock.
-  void Warm() const {
-    for (char32_t cp = 0x20; cp < 0x7F; ++cp) Advance(cp);
   }
 
  protected:
@@ -288,7 +293,36 @@ class FreeTypeFont final : public GlyphFont {
 ResolvedFace Library::Resolve(const std::string& name, bool bold, bool italic) {
   const auto key = std::make_tuple(name, bold, italic);
   if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+  ResolvedFace face;
+  if (const std::optional<CachedFace> cached = disk_.Find(key)) {
+    face.file = cached->file;
+    face.index = cached->index;
+    used_disk_answer_ = true;
+  } else {
+    face = AskFontconfig(name, bold, italic);
+    disk_.Store(key, CachedFace{face.file, face.index});
+  }
+  resolved_.emplace(key, face);
+  return face;
+}
 
+bool Library::ForgetCachedAnswers() {
+  if (!used_disk_answer_) return false;
+  used_disk_answer_ = false;
+  disk_.DropLoaded();
+  resolved_.clear();
+  for (auto it = faces_.begin(); it != faces_.end();) {
+    it = it->second == nullptr ? faces_.erase(it) : std::next(it);
+  }
+  return true;
+}
+
+ResolvedFace Library::AskFontconfig(const std::string& name, bool bold, bool italic) {
+  if (!fontconfig_ready_) {
+    FcInit();
+    fontconfig_ready_ = true;
+    NoteFontConfigurationLoaded();
+  }
   ResolvedFace face;
   FcPattern* pattern = FcPatternCreate();
   if (!name.empty()) {
@@ -313,7 +347,6 @@ ResolvedFace Library::Resolve(const std::string& name, bool bold, bool italic) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
-  resolved_.emplace(key, face);
   return face;
 }
 
@@ -339,6 +372,10 @@ std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
     std::lock_guard lock(mutex);
     ResolvedFace resolved = Resolve(std::string(request.name), request.bold, request.italic);
     FT_Face face = Face(resolved);
+    if (face == nullptr && ForgetCachedAnswers()) {
+      resolved = Resolve(std::string(request.name), request.bold, request.italic);
+      face = Face(resolved);
+    }
     if (face == nullptr) {
       resolved = Resolve("sans-serif", request.bold, request.italic);
       face = Face(resolved);
@@ -369,7 +406,7 @@ std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
     font = std::make_shared<FreeTypeFont>(face, request.height, embolden, oblique);
     fonts_.emplace(key, font);
   }
-  font->Warm();
+  // Advances are loaded as text asks for them: a chart's labels use a few dozen characters.
   return font;
 }
 

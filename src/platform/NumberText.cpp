@@ -3,6 +3,7 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -92,32 +93,44 @@ double RoundThroughText(double value) {
   return parsed;
 }
 
-// The same without any text, for magnitudes whose scale 10^k (|k| <= 22) is an exact double.
+// The value nearest to a whole number t with 0 <= t < 2^52, ties to even: adding 2^52 leaves
+// no fraction bits, so the addition itself rounds (in the default rounding mode, which the
+// text route assumes as well). A library call to nearbyint would cost more than the rest.
+inline double NearestWhole(double t) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  return (t + kTwo52) - kTwo52;
+}
+
+// The binary exponent of a finite, non-zero magnitude: a = f x 2^e2 with 0.5 <= f < 1, as
+// frexp gives it, read from the bits (subnormals are left to the caller).
+inline int BinaryExponent(double a) {
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  return static_cast<int>((bits >> 52) & 0x7FF) - 1022;
+}
+
+// The same without any text, for magnitudes whose scale 10^k (0 <= k <= 22) is an exact double.
 // With x = |value| x 10^k exactly, the nearest integer m to x is found from t = fl(x) and the
 // product's exact error; m x 10^-k is then one correctly rounded operation on exact numbers,
 // which is what parsing the 15-digit text gives.
 bool RoundExactly(double value, double& rounded) {
   const double a = std::fabs(value);
-  int e2 = 0;
-  std::frexp(a, &e2);
-  // Decimal exponent of a: an estimate that the digit count below corrects.
-  int e = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
+  // Subnormal and tiny magnitudes need k > 22; the text route takes them.
+  if (a < 1e-8) return false;
+  const int e2 = BinaryExponent(a);
+  // floor((e2 - 1) x log10(2)) in integers: an estimate of the decimal exponent that the digit
+  // count below corrects. 78913 / 2^18 is log10(2) to within 2e-7, exact enough for |e2| < 2000,
+  // and the arithmetic shift floors negative products.
+  int e = ((e2 - 1) * 78913) >> 18;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 14 - e;
-    if (k > 22 || k < -22) return false;
-    const double scale = kPow10[k < 0 ? -k : k];
-    double t = 0;
-    double err = 0;
-    if (k >= 0) {
-      t = a * scale;
-      err = std::fma(a, scale, -t);
-    } else {
-      // Division is not error-free in this form; leave those magnitudes to the text route.
-      return false;
-    }
-    double m = std::nearbyint(t);
+    // Division is not error-free in this form; leave those magnitudes to the text route.
+    if (k > 22 || k < 0) return false;
+    const double scale = kPow10[k];
+    const double t = a * scale;
+    const double err = std::fma(a, scale, -t);
+    double m = NearestWhole(t);
     const double frac = t - m;  // exact: t and m are close and below 2^53
-    // nearbyint rounds ties to even on t; the exact error decides the true tie cases.
+    // The addition rounds ties to even on t; the exact error decides the true tie cases.
     if (frac == 0.5 && err > 0) m += 1;
     if (frac == -0.5 && err < 0) m -= 1;
     if (m >= 1e15) {
@@ -137,11 +150,19 @@ bool RoundExactly(double value, double& rounded) {
 
 }  // namespace
 
+double RoundToGeneralThroughText(double value) {
+  if (!std::isfinite(value) || value == 0) return 0;
+  return RoundThroughText(value);
+}
+
 double RoundToGeneral(double value) {
   // Non-finite values have no number text and store as 0; -0 reads back from "0" as +0.
   if (!std::isfinite(value) || value == 0) return 0;
-  // Whole numbers below 1e15 have at most 15 digits already.
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
+  // Whole numbers below 1e15 have at most 15 digits already. The conversion truncates; a
+  // library call to trunc would cost more.
+  if (std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<std::int64_t>(value))) {
+    return value;
+  }
   double rounded = 0;
   if (RoundExactly(value, rounded)) return rounded;
   return RoundThroughText(value);

@@ -20,6 +20,9 @@ namespace pv {
 // The value a number text of 15 significant digits reads back as. NaN and infinities become 0,
 // the value a failed conversion stores.
 double RoundToGeneral(double value);
+// The same by printing the 15-digit text and reading it back: the reference the fast route of
+// RoundToGeneral must always agree with.
+double RoundToGeneralThroughText(double value);
 
 // The general-format text. NaN and infinities give "NAN", "INF" and "-INF".
 std::string FloatToStrGeneral(double value, int precision);

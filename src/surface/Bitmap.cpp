@@ -46,6 +46,14 @@ void TBitmap::SetSize(int width, int height) {
     throw EOutOfResources("Bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                           " pixels is too large to allocate.");
   }
+  if (stride * rows <= pixels_.capacity()) {
+    // Storage kept from before (see Recycle): clearing it in place cannot fail.
+    pixels_.assign(stride * rows, 0);
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+    return;
+  }
   std::vector<std::uint8_t> pixels;
   try {
     pixels.assign(stride * rows, 0);
@@ -57,6 +65,15 @@ void TBitmap::SetSize(int width, int height) {
   height_ = height;
   stride_ = stride;
   pixels_ = std::move(pixels);
+}
+
+void TBitmap::Recycle() {
+  width_ = 0;
+  height_ = 0;
+  format_ = TPixelFormat::pf24bit;
+  stride_ = 0;
+  palette_.clear();
+  pixels_.clear();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {

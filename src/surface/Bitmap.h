@@ -50,6 +50,9 @@ class TBitmap {
   void SetPalette(std::vector<TColor> palette);
   // Copies size, format, palette and pixels.
   void Assign(const TBitmap& other) { *this = other; }
+  // Back to a new bitmap's state (0 x 0, 24 bits, no palette), keeping the pixel storage for
+  // the next SetSize: a bitmap drawn again and again at one size allocates only once.
+  void Recycle();
 
   // The colour of a pixel, or -1 outside the bitmap.
   TColor GetPixel(int x, int y) const;

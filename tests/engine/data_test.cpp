@@ -94,6 +94,14 @@ TEST_F(Data, PointColoursAreUpperCasedOnly) {
   EXPECT_EQ(g.LinePoints().Colour(0), "#FF0000");
   EXPECT_EQ(g.LinePoints().Colour(1), "FF0000") << "a differently written colour is a new series";
   EXPECT_EQ(g.LinePoints().Groups().size(), 2u);
+  // Mixed case joins the upper-case series; bytes outside ASCII letters stay as they are.
+  g.AddPoint(3, 3, "Ff0000", "");
+  g.AddPoint(4, 4, "\xC3\xA9t\xC3\xA9", "");
+  g.AddPoint(5, 5, "\xC3\x89T\xC3\x89", "");
+  EXPECT_EQ(g.LinePoints().Colour(2), "FF0000");
+  EXPECT_EQ(g.LinePoints().Groups().size(), 4u);
+  EXPECT_EQ(g.LinePoints().Groups()[2].Colour, "\xC3\xA9T\xC3\xA9");
+  EXPECT_EQ(g.LinePoints().Groups()[3].Colour, "\xC3\x89T\xC3\x89");
 }
 
 TEST_F(Data, PointOrderMatchesTheFlatListAlgorithm) {

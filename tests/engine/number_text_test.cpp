@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <limits>
@@ -94,6 +96,64 @@ TEST_F(NumberText, StoredValuesReadBackAsTheirTexts) {
     double parsed = 0;
     std::from_chars(buf, end.ptr, parsed);
     EXPECT_EQ(RoundToGeneral(v), parsed) << std::string(buf, end.ptr);
+  }
+}
+
+// The fast route of RoundToGeneral (exact arithmetic, no text) must give what printing and
+// parsing gives, bit for bit, wherever it is taken.
+TEST_F(NumberText, FastRoundingAgreesWithTheTextRoute) {
+  const auto same = [](double v) {
+    const double fast = RoundToGeneral(v);
+    const double text = RoundToGeneralThroughText(v);
+    return std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(text);
+  };
+  // Edge values: around powers of ten and the ends of the fast route (1e-8, 1e15, 2^52, 2^53),
+  // subnormals, the largest values, signed zeros, non-finite values and 15th-digit halves.
+  std::vector<double> edges = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308,
+                               std::numeric_limits<double>::max(),
+                               -std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 4503599627370496.0,
+                               4503599627370495.5, 9007199254740993.0, 999999999999999.4,
+                               999999999999999.5, 999999999999999.6, 99999999999999.95,
+                               123456789012345.5, 0.000000012345678901234567, 1.0000000000000004,
+                               2.675, 0.1 + 0.2, 1e-7 / 3};
+  for (int p = -30; p <= 30; ++p) {
+    const double ten = std::pow(10.0, p);
+    for (const double v : {ten, std::nextafter(ten, 0.0), std::nextafter(ten, 1e300),
+                           ten * 0.999999999999999, ten * 9.999999999999995,
+                           ten * 1.000000000000005}) {
+      edges.push_back(v);
+      edges.push_back(-v);
+    }
+  }
+  for (const double v : edges) EXPECT_TRUE(same(v)) << std::hexfloat << v;
+
+  // Random bit patterns (every exponent, subnormals and non-finite values included), random
+  // short decimals as data usually holds, and values a few units in the last place away from
+  // 15-digit halves, where the tie handling decides.
+  std::mt19937_64 rng(20261213);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::bit_cast<double>(rng());
+    ASSERT_TRUE(same(v)) << std::hexfloat << v;
+  }
+  std::uniform_int_distribution<std::int64_t> digits(1, 999999999999999999);
+  std::uniform_int_distribution<int> exponent(-25, 25);
+  std::uniform_int_distribution<int> ulps(-3, 3);
+  for (int i = 0; i < 200000; ++i) {
+    const double shortDecimal =
+        static_cast<double>(digits(rng) % 100000) * std::pow(10.0, exponent(rng) % 6);
+    ASSERT_TRUE(same(shortDecimal)) << std::hexfloat << shortDecimal;
+    // 15 digits and a 5 after them: a half of the 15-digit rounding, then nudged.
+    const double half = (static_cast<double>(digits(rng) % 1000000000000000) + 0.5) *
+                        std::pow(10.0, exponent(rng));
+    double nudged = half;
+    for (int k = ulps(rng); k != 0; k += k < 0 ? 1 : -1) {
+      nudged = std::nextafter(nudged, k < 0 ? -1e308 : 1e308);
+    }
+    ASSERT_TRUE(same(half)) << std::hexfloat << half;
+    ASSERT_TRUE(same(nudged)) << std::hexfloat << nudged;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/drawgraph.h"
@@ -80,6 +81,48 @@ TEST(Pipeline, AFailedDrawingLeavesBothBitmapsAsTheyWere) {
 // Dates and replacement labels on one value axis cannot both be read: the axis pass raises
 // after it has written its calibrated scale into the settings. Whatever the chart type, the
 // caller's settings are what the next drawing starts from.
+// DrawGraph hands out the working bitmap itself, and a later drawing reuses the storage of an
+// earlier chart. A chart someone still holds must never be drawn over, and a drawing into
+// reused storage must come out as it does in a fresh engine, whatever was drawn there before.
+TEST(Pipeline, SharedChartsStayAsTheyWereAndReusedStorageDrawsAsNew) {
+  const auto fill = [](TDrawGraph& g) {
+    for (int i = 0; i < 6; ++i) g.AddData("Item " + std::to_string(i), 10.0 + i * 7, "R");
+    g.AddPoint(1, 20, "00AA00", "line");
+    g.AddPoint(4, 40, "00AA00", "line");
+    g.SetShowLinesWithBars(true);
+  };
+  TDrawGraph g;
+  fill(g);
+  const std::shared_ptr<TBitmap> held = g.DrawGraph(dgtPie);
+  const TBitmap heldCopy = *held;
+  // Sizes up and down and other types, so that storage of every earlier chart gets reused.
+  const struct {
+    TGraphType type;
+    std::uint16_t width, height;
+  } steps[] = {{dgtVBar, 400, 300}, {dgtPie, 400, 300}, {dgtHBar, 200, 100},
+               {dgtVBar, 640, 480}, {dgtLine, 400, 300}, {dgtPie, 400, 300}};
+  for (const auto& step : steps) {
+    g.SetWidth(step.width);
+    g.SetHeight(step.height);
+    const std::shared_ptr<TBitmap> drawn = g.DrawGraph(step.type);
+    EXPECT_NE(drawn.get(), held.get());
+    TDrawGraph fresh;
+    fill(fresh);
+    fresh.SetWidth(step.width);
+    fresh.SetHeight(step.height);
+    TBitmap expected;
+    fresh.GetGraph(expected, step.type);
+    EXPECT_EQ(drawn->Width(), expected.Width());
+    EXPECT_EQ(drawn->PixelFormat(), expected.PixelFormat());
+    EXPECT_EQ(drawn->Palette(), expected.Palette());
+    EXPECT_TRUE(std::ranges::equal(drawn->Bits(), expected.Bits()))
+        << "type " << step.type << " at " << step.width << " x " << step.height;
+    EXPECT_EQ(g.PixelColour(5, 5), drawn->GetPixel(5, 5));
+  }
+  EXPECT_EQ(held->Width(), heldCopy.Width());
+  EXPECT_TRUE(std::ranges::equal(held->Bits(), heldCopy.Bits())) << "a held chart was drawn over";
+}
+
 TEST(Pipeline, AFailedDrawingPutsEverySettingBack) {
   for (TGraphType type : {dgtVBar, dgtLine, dgtVStackedBar}) {
     TDrawGraph g;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <thread>
 #include <stdexcept>
 
 #include "imaging/ImageErrors.h"
@@ -400,6 +401,63 @@ TEST(PngWriter, StreamedCompressionEqualsOneShotCompression) {
   const LibpngImage decoded = DecodeWithLibpng(png);
   EXPECT_EQ(decoded.rgba.size(), 600u * 600 * 4);
   EXPECT_EQ(decoded.ColourAt(600 * 321 + 17), noise.GetPixel(17, 321));
+}
+
+// The deflate state is kept per thread and reset between images. Whatever came before on the
+// thread (a large image, a small one, an encoding abandoned half-way by its sink), every image
+// must compress to exactly what a fresh zlib stream at the fixed settings makes of its rows, and
+// to the bytes a thread that never compressed anything writes.
+TEST(PngWriter, ReusedDeflateStateWritesWhatAFreshStreamWrites) {
+  TBitmap noise;
+  noise.SetSize(300, 300);
+  std::mt19937 random(11);
+  for (int y = 0; y < 300; ++y) {
+    std::uint8_t* row = noise.ScanLine(y);
+    for (std::size_t i = 0; i < noise.Stride(); ++i) row[i] = static_cast<std::uint8_t>(random());
+  }
+  const std::vector<TBitmap> images = {noise, TestPicture(TPixelFormat::pf4bit, 400, 300),
+                                       TestPicture(TPixelFormat::pf8bit, 33, 7),
+                                       TestPicture(TPixelFormat::pf24bit, 1, 1), noise};
+  std::vector<std::vector<std::uint8_t>> fresh;
+  for (const TBitmap& image : images) {
+    std::thread([&] { fresh.push_back(Png(image)); }).join();
+  }
+
+  const auto abandon = [&] {
+    struct Budget {
+      std::size_t left;
+    } b{2000};
+    CallbackSink sink(
+        [](void* context, const std::uint8_t*, std::size_t size) {
+          auto* budget = static_cast<Budget*>(context);
+          if (size > budget->left) throw std::runtime_error("disk full");
+          budget->left -= size;
+        },
+        &b);
+    EXPECT_THROW(WritePng(noise, TAlpha{}, sink), std::runtime_error);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      if (i == 2) abandon();
+      const std::vector<std::uint8_t> png = Png(images[i]);
+      EXPECT_TRUE(png == fresh[i]) << "image " << i << ", round " << round;
+
+      const TBitmap& image = images[i];
+      const std::size_t rowBytes = image.PixelFormat() == TPixelFormat::pf24bit
+                                       ? static_cast<std::size_t>(image.Width()) * 3
+                                       : image.Stride();
+      const std::size_t rawSize = static_cast<std::size_t>(image.Height()) * (1 + rowBytes);
+      const std::vector<std::uint8_t> compressed = IdatBytes(ChunksOf(png));
+      const std::vector<std::uint8_t> rows = Inflate(compressed, rawSize);
+      ASSERT_EQ(rows.size(), rawSize);
+      std::vector<std::uint8_t> oneShot(compressBound(rawSize));
+      uLongf length = static_cast<uLongf>(oneShot.size());
+      ASSERT_EQ(compress2(oneShot.data(), &length, rows.data(), rawSize, Z_DEFAULT_COMPRESSION),
+                Z_OK);
+      oneShot.resize(length);
+      EXPECT_TRUE(compressed == oneShot) << "image " << i << ", round " << round;
+    }
+  }
 }
 
 // ---- failures ------------------------------------------------------------------------------

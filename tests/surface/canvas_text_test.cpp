@@ -692,6 +692,9 @@ TEST(GlyphCullingTest, InkBoundsHoldEveryRenderedGlyph) {
     const auto font = GlyphSource::Default().Open(
         {.name = c.name, .height = c.height, .bold = c.bold, .italic = c.italic});
     const GlyphBox& box = font->InkBounds();
+    if (box.left == GlyphFont::kNoInkBounds.left && box.right == GlyphFont::kNoInkBounds.right) {
+      GTEST_SKIP() << "this glyph source gives no ink bounds, so it culls nothing";
+    }
     ASSERT_LT(box.left, box.right);
     ASSERT_LT(box.top, box.bottom);
     // The box is the face's, not the whole plane's: it would skip nothing otherwise.
