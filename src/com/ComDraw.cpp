@@ -278,7 +278,8 @@ struct TDrawObject::TFontLink final : public IPropertyNotifySink, private TModul
 TDrawObject::TDrawObject()
     : face_{PlotvaneFunctionTable().data(), this},
       draw_(std::make_unique<TPlotvane>(std::make_unique<TComWindowHost>())),
-      events_(*this) {}
+      events_(*this),
+      ole_(*this) {}
 
 TDrawObject::~TDrawObject() {
   events_.Disconnect();
@@ -315,6 +316,8 @@ STDMETHODIMP TDrawObject::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IProvideClassInfo2*>(this);
   } else if (IsEqualIID(iid, IID_IConnectionPointContainer)) {
     *out = static_cast<IConnectionPointContainer*>(this);
+  } else if (void* face = ole_.Find(iid)) {
+    *out = face;
   } else {
     *out = nullptr;
     return E_NOINTERFACE;

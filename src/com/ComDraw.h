@@ -20,6 +20,7 @@
 
 #include "automation/PlotvaneImpl1.h"
 #include "com/ComBoundary.h"
+#include "com/ComControl.h"
 #include "com/ComServer.h"
 
 namespace pv::com {
@@ -120,6 +121,7 @@ class TDrawObject final : public ISupportErrorInfo,
   std::atomic<ULONG> refs_{1};
   std::unique_ptr<TPlotvane> draw_;
   TConnectionPoint events_;
+  TOleControl ole_;  // the control's face to OLE containers
   std::vector<TFontLink*> fonts_;  // each holds one reference
 };
 

@@ -12,6 +12,7 @@
 
 #include "automation/PlotvaneTypeLib.h"
 #include "com/ComBoundary.h"
+#include "com/ComControl.h"
 #include "com/ComDraw.h"
 #include "com/Plotvane_h.h"
 
@@ -137,12 +138,9 @@ std::vector<TRegistryValue> RegistryValues() {
   const std::wstring description = Utf8ToWide(kTypeLib.ClassHelp);
   const std::wstring version = std::to_wstring(kTypeLib.MajorVersion) + L"." +
                                std::to_wstring(kTypeLib.MinorVersion);
-  // The control marks: the control category and the status flags of a control that is
-  // activated when visible, draws inside out and wants its client site first.
+  // The control marks: the control category, the control's status flags, the toolbox bitmap
+  // (bitmap resource 1) and the verbs.
   constexpr wchar_t kControlCategory[] = L"{40FC6ED4-2438-11CF-A3DB-080036F12502}";
-  constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE |
-                                OLEMISC_INSIDEOUT | OLEMISC_ACTIVATEWHENVISIBLE |
-                                OLEMISC_SETCLIENTSITEFIRST;
   return {
       {cls, L"", description},
       {cls + L"\\InprocServer32", L"", module},
@@ -153,7 +151,7 @@ std::vector<TRegistryValue> RegistryValues() {
       {cls + L"\\Control", L"", L""},
       {cls + L"\\Implemented Categories\\" + kControlCategory, L"", L""},
       {cls + L"\\MiscStatus", L"", L"0"},
-      {cls + L"\\MiscStatus\\1", L"", std::to_wstring(kMiscStatus)},
+      {cls + L"\\MiscStatus\\1", L"", std::to_wstring(kControlMiscStatus)},
       {cls + L"\\ToolboxBitmap32", L"", module + L",1"},
       {cls + L"\\Verb\\0", L"", L"&Properties,0,2"},
       {progId, L"", description},

@@ -143,7 +143,11 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
   }
   if (!final_name.empty()) target_ = WideToUtf8(final_name);
   // Ask the system whether the caller may write the file (the read-only attribute and access
-  // lists both count) without changing it; the old file is kept if not.
+  // lists both count) without changing it; the old file is kept if not. The read-only attribute
+  // is checked by itself too: Wine run by root lets root open such a file for writing.
+  if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Raise(TImageError::CannotCreate, path_, ERROR_ACCESS_DENIED);
+  }
   HANDLE probe = CreateFileW(Wide(target_).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) Raise(TImageError::CannotCreate, path_, GetLastError());

@@ -79,6 +79,10 @@ class WindowHost {
   virtual void Attach(WindowClient* client) = 0;
   // Asks for a repaint at the host's convenience.
   virtual void Invalidate() = 0;
+  // The control's size was set from outside the window (Width, Height); a host with a real
+  // window asks for that size too. The window reports its size back through the control's
+  // SetWidth and SetHeight.
+  virtual void Resized(int /*width*/, int /*height*/) {}
 
   virtual void SetCapture(bool capture) = 0;
   virtual bool Captured() const = 0;
@@ -123,8 +127,14 @@ class TCustomControl : public WindowClient {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetWidth(int value) { width_ = value; }
-  void SetHeight(int value) { height_ = value; }
+  void SetWidth(int value) {
+    width_ = value;
+    host_->Resized(width_, height_);
+  }
+  void SetHeight(int value) {
+    height_ = value;
+    host_->Resized(width_, height_);
+  }
   void Invalidate() { host_->Invalidate(); }
 
   bool Enabled() const { return host_->Enabled(); }

@@ -135,8 +135,13 @@ TEST_F(FileSinkOnWindows, AttributesCarryOver) {
 }
 
 TEST_F(FileSinkOnWindows, ADeviceIsWrittenInPlace) {
-  Save("NUL", Bytes(100000, 3));  // the null device takes everything and keeps nothing
-  EXPECT_EQ(GetFileAttributesW(L"NUL.pv"), INVALID_FILE_ATTRIBUTES);
+  // The null device takes everything and keeps nothing; no temporary file appears beside it.
+  const auto here = [] {
+    return std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator());
+  };
+  const auto before = here();
+  Save("NUL", Bytes(100000, 3));
+  EXPECT_EQ(here(), before);
 }
 
 TEST_F(FileSinkOnWindows, AnEmptyEncodingStillMakesTheFile) {
