@@ -57,7 +57,9 @@ void WritePngChunk(ByteSink& sink, std::string_view type, const std::uint8_t* da
   };
   std::array<std::uint8_t, 8> head{};
   be32(head.data(), static_cast<std::uint32_t>(size));
-  std::copy_n(type.begin(), std::min<std::size_t>(type.size(), 4), head.begin() + 4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    head[4 + i] = i < type.size() ? static_cast<std::uint8_t>(type[i]) : std::uint8_t{0};
+  }
   std::uint32_t crc = Crc32(0, head.data() + 4, 4);
   crc = Crc32(crc, data, size);
   std::array<std::uint8_t, 4> tail{};
