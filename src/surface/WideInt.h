@@ -58,8 +58,17 @@ class TWideInt {
   }
   friend constexpr TWideInt operator~(TWideInt a) { return Make(~a.hi_, ~a.lo_); }
   constexpr bool Negative() const { return hi_ < 0; }
-  // Shift-and-subtract long division of the magnitudes; the signs as C++ gives them.
+  // The value is a 64-bit one: the high half only repeats the low half's sign.
+  constexpr bool Fits64() const { return hi_ == (static_cast<std::int64_t>(lo_) < 0 ? -1 : 0); }
+  // The stepper's operands nearly always fit in 64 bits: then one 64-bit division, as the
+  // built-in 128-bit division takes its short route too. The rest by shift-and-subtract long
+  // division of the magnitudes, which costs a hundred times as much; the signs as C++ gives them.
   static constexpr TWideInt DivMod(TWideInt a, TWideInt b, bool remainder) {
+    if (a.Fits64() && b.Fits64()) {
+      const auto n = static_cast<std::int64_t>(a.lo_), d = static_cast<std::int64_t>(b.lo_);
+      if (d != -1) return remainder ? TWideInt(n % d) : TWideInt(n / d);
+      return remainder ? TWideInt(0) : -a;  // n / -1 wraps into 2^63 for the smallest n
+    }
     const bool negative_a = a.Negative(), negative_b = b.Negative();
     TWideInt n = negative_a ? -a : a;
     const TWideInt d = negative_b ? -b : b;

@@ -71,6 +71,12 @@ TEST(WideInt, KnownValuesAndOrdering) {
   EXPECT_GT(TWideInt(kMax) * 4, TWideInt(kMax));
   EXPECT_LT(TWideInt(-1), TWideInt(0));
   EXPECT_GT(all, TWideInt(kMax));
+  // The one 64-bit quotient that does not fit in 64 bits: -2^63 / -1 = 2^63.
+  EXPECT_EQ(Halves(TWideInt(kMin) / TWideInt(-1)), (THalves{0, kMin}));
+  EXPECT_EQ(TWideInt(kMin) % TWideInt(-1), TWideInt(0));
+  EXPECT_EQ(TWideInt(-7) / TWideInt(2), TWideInt(-3));
+  EXPECT_EQ(TWideInt(-7) % TWideInt(2), TWideInt(-1));
+  EXPECT_EQ(TWideInt(7) % TWideInt(-2), TWideInt(1));
   TWideInt v = 0;
   --v;
   EXPECT_EQ(v, TWideInt(-1));
