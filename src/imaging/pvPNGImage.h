@@ -11,9 +11,11 @@
 // Layout: signature, IHDR, PLTE (palette images: always 16 or 256 entries), tRNS (when the
 // transparency calls for it), IDAT chunks of at most 512000 bytes, IEND. Palette and grey rows
 // go out unfiltered, RGB rows with the Paeth filter, all through one zlib stream at zlib's
-// default level. A palette whose entries are the grey levels of their index makes a greyscale
-// image. Rows are filtered and compressed as they are read, so the encoder needs only a few
-// rows, zlib's state and one IDAT's worth of compressed bytes besides the bitmap.
+// default level (zlib deflates; the stream's header and Adler-32 trailer are written here, the
+// bytes zlib would write). A palette whose entries are the grey levels of their index makes a
+// greyscale image. Rows are filtered and compressed as they are read, so the encoder needs only
+// 64 KB of gathered rows, zlib's state and one IDAT's worth of compressed bytes besides the
+// bitmap; the first two are kept per thread from image to image.
 //
 // An image without pixels (PNG needs at least 1 x 1) raises EImageError (EmptyImage).
 #pragma once
