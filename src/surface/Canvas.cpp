@@ -49,13 +49,13 @@ std::int64_t Squeeze(double v, std::int64_t lo, std::int64_t hi) {
 
 // The first column whose centre is at or right of the edge coordinate c, kept within a couple
 // of columns of the bitmap.
-std::int64_t FirstColumnFrom(double c, int width) {
-  const double v = std::clamp(c - 0.5, -3.0, width + 3.0);
-  if (!(v == v)) return -2;  // NaN
+inline std::int64_t FirstColumnFrom(double c, int width) {
+  const double v = c - 0.5;
+  if (!(v > -2.0)) return -2;  // also NaN
+  if (v >= width + 2.0) return std::int64_t{width} + 2;
   // A cheap ceiling: truncation rounds toward zero, so bump positive non-integers up.
   auto i = static_cast<std::int64_t>(v);
-  if (static_cast<double>(i) < v) ++i;
-  return std::clamp<std::int64_t>(i, -2, std::int64_t{width} + 2);
+  return static_cast<double>(i) < v ? i + 1 : i;
 }
 
 int ToInt(std::int64_t v) {
