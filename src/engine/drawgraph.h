@@ -201,6 +201,8 @@ class TDrawGraph {
 
   void AddData(std::string_view Name, double Value, std::string_view Colour);
   void AddPoint(double X, double Y, std::string_view Color, std::string_view LineName);
+  // The same for a colour given as a value: its text is upper case already.
+  void AddPoint(double X, double Y, const TColourText& Color, std::string_view LineName);
   void AddStackedData(std::string_view Group, std::string_view Name, double Value,
                       std::string_view Colour);
   void AddXValue(double Name, std::string_view Value);

@@ -20,7 +20,14 @@ namespace pv {
 struct TLinePoint {
   double X = 0;
   double Y = 0;
-  std::uint32_t NameIndex = 0;  // the series name given with the point: TPointList::NameOf
+};
+
+// The series name given with a run of points of one group: from point First of the group up to
+// the next run's First. A series nearly always repeats one name, and a million copies of it, or
+// an index per point, would cost more than the points.
+struct TNameRun {
+  std::uint32_t First = 0;  // index in the group's Points
+  std::uint32_t Name = 0;   // TPointList::NameOf
 };
 
 // Line points grouped by colour text: all points of one colour stand together in the order they
@@ -32,6 +39,7 @@ class TPointList {
   struct Series {
     std::string Colour;  // as given to Add (the engine upper-cases it first)
     std::vector<TLinePoint> Points;
+    std::vector<TNameRun> Names;  // in order of First; the first run starts at point 0
   };
 
   void Add(double x, double y, std::string_view colour, std::string_view name);
@@ -45,13 +53,13 @@ class TPointList {
   // order rebuilds the index in one pass; drawing passes that walk series should use Groups().
   double X(int i) const { return At(i).X; }
   double Y(int i) const { return At(i).Y; }
-  const std::string& Name(int i) const { return names_[At(i).NameIndex]; }
+  const std::string& Name(int i) const;
   const std::string& Colour(int i) const;
 
   // The groups in order: a line series is one group.
   const std::vector<Series>& Groups() const { return groups_; }
-  // The name given with a point of a group.
-  const std::string& NameOf(const TLinePoint& p) const { return names_[p.NameIndex]; }
+  // The name of a run of points of a group.
+  const std::string& NameOf(const TNameRun& run) const { return names_[run.Name]; }
 
  private:
   struct Slot {
@@ -67,11 +75,9 @@ class TPointList {
 
   std::vector<Series> groups_;
   std::vector<std::uint64_t> short_keys_;  // ShortKey of each group's colour
-  // Names are kept once per run of equal names within a group: a series nearly always repeats
-  // one name, and a million copies of it would cost more than the points.
-  std::vector<std::string> names_;
-  std::vector<std::uint32_t> last_name_of_group_;
+  std::vector<std::string> names_;  // one per run of equal names within a group
   std::unordered_map<std::string, std::size_t> group_of_;
+  std::vector<std::size_t> next_group_;  // the group of the point after the last one in each
   std::size_t last_group_ = 0;  // where the previous point went; most adds repeat a colour
   std::size_t count_ = 0;
   // Flat index, rebuilt on first positional read after a change.

@@ -313,8 +313,8 @@ void TDrawGraph::DrawLineLegend() {
     // names are hidden (a series with no name at all then has none). The order is the list's
     // whatever LegendInvert says.
     for (const TPointList::Series& series : Points.Groups()) {
-      for (const TLinePoint& p : series.Points) {
-        const std::string& name = Points.NameOf(p);
+      for (const TNameRun& run : series.Names) {
+        const std::string& name = Points.NameOf(run);
         if (FLegendHideEmptyNames && name.empty()) continue;
         entries.push_back({name, series.Colour});
         break;

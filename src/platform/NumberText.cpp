@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -101,6 +102,21 @@ inline double NearestWhole(double t) {
   return (t + kTwo52) - kTwo52;
 }
 
+// The exact error of the product a x b: a x b - fl(a x b), by Dekker's splitting into halves of
+// 26 bits whose products are exact. Plain double operations, so every build computes the same
+// (a library fma may be a slow emulation, or not correctly rounded, on some targets); valid
+// while nothing overflows, which the callers' ranges ensure.
+inline double ProductError(double a, double b, double product) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const double ca = kSplitter * a;
+  const double a_hi = ca - (ca - a);
+  const double a_lo = a - a_hi;
+  const double cb = kSplitter * b;
+  const double b_hi = cb - (cb - b);
+  const double b_lo = b - b_hi;
+  return ((a_hi * b_hi - product) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
+}
+
 // The binary exponent of a finite, non-zero magnitude: a = f x 2^e2 with 0.5 <= f < 1, as
 // frexp gives it, read from the bits (subnormals are left to the caller).
 inline int BinaryExponent(double a) {
@@ -109,10 +125,17 @@ inline int BinaryExponent(double a) {
 }
 
 // The same without any text, for magnitudes whose scale 10^k (0 <= k <= 22) is an exact double.
-// With x = |value| x 10^k exactly, the nearest integer m to x is found from t = fl(x) and the
-// product's exact error; m x 10^-k is then one correctly rounded operation on exact numbers,
-// which is what parsing the 15-digit text gives.
+// With x = |value| x 10^k exactly, the nearest integer m to x is found from t = fl(x), and in
+// the rare case that t lies exactly halfway between two integers, from the product's exact
+// error; m x 10^-k is then one correctly rounded operation on exact numbers, which is what
+// parsing the 15-digit text gives. All of it assumes that each double operation rounds once
+// to double, which is not so where intermediate results are kept wider (x87 arithmetic).
 bool RoundExactly(double value, double& rounded) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+  (void)value;
+  (void)rounded;
+  return false;
+#else
   const double a = std::fabs(value);
   // Subnormal and tiny magnitudes need k > 22; the text route takes them.
   if (a < 1e-8) return false;
@@ -127,12 +150,14 @@ bool RoundExactly(double value, double& rounded) {
     if (k > 22 || k < 0) return false;
     const double scale = kPow10[k];
     const double t = a * scale;
-    const double err = std::fma(a, scale, -t);
     double m = NearestWhole(t);
     const double frac = t - m;  // exact: t and m are close and below 2^53
-    // The addition rounds ties to even on t; the exact error decides the true tie cases.
-    if (frac == 0.5 && err > 0) m += 1;
-    if (frac == -0.5 && err < 0) m -= 1;
+    // The addition rounds ties to even on t; the exact error of t decides the true tie cases.
+    if (frac == 0.5 || frac == -0.5) {
+      const double err = ProductError(a, scale, t);
+      if (frac == 0.5 && err > 0) m += 1;
+      if (frac == -0.5 && err < 0) m -= 1;
+    }
     if (m >= 1e15) {
       ++e;
       continue;
@@ -146,6 +171,7 @@ bool RoundExactly(double value, double& rounded) {
     return true;
   }
   return false;
+#endif
 }
 
 }  // namespace
