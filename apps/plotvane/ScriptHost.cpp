@@ -655,7 +655,7 @@ TRunStatus TScriptHost::Run(TByteSource& source, std::string_view scriptName,
   TScriptReader reader(source);
   bool failed = false;
   std::size_t number = 0;
-  for (std::string line; reader.Next(line);) {
+  for (std::string_view line; reader.Next(line);) {
     ++number;
     TScriptError error;
     const bool ok = RunLine(line, error);
