@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -41,11 +42,61 @@ bool IsDigit(char c) { return Is(c, kDigit); }
 bool IsNameStart(char c) { return Is(c, kNameStart); }
 bool IsNameChar(char c) { return Is(c, kNameChar); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The value of a hexadecimal digit, -1 for any other byte: a look-up rather than three ranges.
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> v{};
+  for (std::int8_t& x : v) x = -1;
+  for (int d = 0; d < 10; ++d) v[static_cast<std::size_t>('0' + d)] = static_cast<std::int8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    v[static_cast<std::size_t>('a' + d)] = v[static_cast<std::size_t>('A' + d)] =
+        static_cast<std::int8_t>(10 + d);
+  }
+  return v;
+}();
+
+int HexDigit(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+constexpr std::uint64_t kIntPow10[] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000};
+
+// Eight digit values, one a byte with the first (most significant) in the lowest byte, as one
+// number: pairs, then fours, then all eight, each step a multiplication.
+std::uint32_t EightDigitsValue(std::uint64_t digits) {
+  digits = (digits * 10) + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// Takes the decimal digits from p on into m (as m x 10^n + the digits' value) while `taken`
+// stays within 19, counting any further digits only; returns where the digits end. Eight bytes
+// are looked at at a time where the line has them: the digits' count comes from bit tests
+// instead of a loop whose end the processor cannot foresee.
+const char* TakeDigits(const char* p, const char* end, std::uint64_t& m, std::ptrdiff_t& taken) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t values = word - 0x3030303030303030u;
+      // A byte below '0' sets its top bit in `values`, one above '9' in word + 0x46; the lowest
+      // such byte is the first that is not a digit (borrows and carries only run upward).
+      const std::uint64_t other = (values | (word + 0x4646464646464646u)) & 0x8080808080808080u;
+      const int n = other == 0 ? 8 : std::countr_zero(other) / 8;
+      if (n == 0) return p;
+      if (taken + n <= 19) {
+        const std::uint64_t kept = n == 8 ? values : values << (8 * (8 - n));
+        m = m * kIntPow10[n] + EightDigitsValue(kept);
+      }
+      taken += n;
+      p += n;
+      if (n < 8) return p;
+    }
+  }
+  for (; p < end && IsDigit(*p); ++p) {
+    if (++taken <= 19) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  return p;
 }
 
 // A whole number keeps the 32-bit integer kind when it fits, as a script's literals do.
@@ -332,19 +383,22 @@ class TLineParser {
     const char* const first = p_;
     const char* const end = end_;
     const char* p = first;
-    const auto skipDigits = [&] {
-      while (p < end && IsDigit(*p)) ++p;
-    };
-    const char* const intStart = p;
-    skipDigits();
-    const char* const intEnd = p;
+    // The significant digits go into m: the integer part without its leading zeros, then the
+    // fraction (without its leading zeros too while nothing came before them).
+    std::uint64_t m = 0;
+    std::ptrdiff_t digits = 0;
+    while (p < end && *p == '0') ++p;
+    p = TakeDigits(p, end, m, digits);
     const char* fracStart = p;
     const char* fracEnd = p;
     bool whole = true;
     if (p < end && *p == '.') {
       whole = false;
       fracStart = ++p;
-      skipDigits();
+      if (digits == 0) {
+        while (p < end && *p == '0') ++p;
+      }
+      p = TakeDigits(p, end, m, digits);
       fracEnd = p;
     }
     std::int64_t exponent = 0;
@@ -366,33 +420,17 @@ class TLineParser {
     if (IsNameChar(Peek()) || Peek() == '.') return Fail("Expected end of number");
     const char* const last = p;
 
-    // The significant digits: the integer part without its leading zeros, then the fraction
-    // (without its leading zeros too while nothing came before them).
-    const char* a = intStart;
-    while (a < intEnd && *a == '0') ++a;
-    const char* f = fracStart;
-    if (a == intEnd) {
-      while (f < fracEnd && *f == '0') ++f;
-    }
-    const std::ptrdiff_t digits = (intEnd - a) + (fracEnd - f);
-    const auto accumulate = [](const char* from, const char* to, std::uint64_t m) {
-      for (; from < to; ++from) m = m * 10 + static_cast<std::uint64_t>(*from - '0');
-      return m;
-    };
     if (whole && digits <= 18) {  // below 10^18: exact in 64 bits
-      const auto n = static_cast<std::int64_t>(accumulate(a, intEnd, 0));
+      const auto n = static_cast<std::int64_t>(m);
       SetWholeNumber(value, negative ? -n : n);
       return true;
     }
     double d = 0;
-    if (!whole && digits <= 15) {
-      const std::uint64_t m = accumulate(f, fracEnd, accumulate(a, intEnd, 0));
-      // m x 10^scale is the value: each fraction digit, leading zeros included, is a place.
-      const std::int64_t scale = exponent - (fracEnd - fracStart);
-      if (ScaledDecimal(m, static_cast<int>(digits), scale, d)) {
-        value.Set(negative ? -d : d);
-        return true;
-      }
+    // m x 10^scale is the value: each fraction digit, leading zeros included, is a place.
+    if (!whole && digits <= 15 &&
+        ScaledDecimal(m, static_cast<int>(digits), exponent - (fracEnd - fracStart), d)) {
+      value.Set(negative ? -d : d);
+      return true;
     }
     if (whole) {
       std::int64_t n = 0;
@@ -553,7 +591,13 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
     const InvokeKind kind = st.kind == TStatement::Kind::Put     ? InvokeKind::PropertyPut
                             : st.kind == TStatement::Kind::Print ? InvokeKind::PropertyGet
                                                                  : InvokeKind::Method;
-    if (object == &draw_) member = FindMemberByDispId(id);
+    if (object == &draw_) {
+      if (id != member_id_) {  // the same call line after line finds its row once
+        member_id_ = id;
+        member_row_ = FindMemberByDispId(id);
+      }
+      member = member_row_;
+    }
     std::span<const TVariant> args = st.args;
     if (options_.Sandbox && member != nullptr && !SandboxCall(id, args, error)) return false;
     if (options_.Filter && !options_.Filter(*object, id, kind, args)) return refuse();
@@ -573,7 +617,7 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
       DeleteBitmapHandle(static_cast<TBitmapHandle>(*handle));
     }
   }
-  result_ = TVariant();  // let go of byte arrays and objects now
+  if (!result_.IsEmpty()) result_ = TVariant();  // let go of byte arrays and objects now
   return true;
 }
 
