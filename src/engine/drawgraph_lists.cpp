@@ -45,6 +45,15 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // ---------------------------------------------------------------------------------------------
 
+void TPointStore::AddBlock() {
+  const std::size_t size = BlockSize(blocks_.size());
+  // Raw storage, not zeroed first: every point is written before it is read.
+  blocks_.push_back(std::unique_ptr<TLinePoint, FreeBlock>(
+      static_cast<TLinePoint*>(::operator new(size * sizeof(TLinePoint)))));
+  next_ = blocks_.back().get();
+  block_end_ = next_ + size;
+}
+
 std::uint64_t TPointList::ShortKey(std::string_view colour) {
   const std::size_t n = colour.size();
   if (n > 7) return 0;

@@ -7,8 +7,12 @@
 //   pts.Y(1)        -> 11
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +34,84 @@ struct TNameRun {
   std::uint32_t Name = 0;   // TPointList::NameOf
 };
 
+// The points of one series in blocks that never move: block b holds kFirstBlock x 2^b points,
+// so a series grows without copying what it holds, and every page of it is written once (a
+// growing vector copies each point about once more and touches twice the memory). Points are
+// read in order through the iterator or by index.
+class TPointStore {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TLinePoint;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TLinePoint*;
+    using reference = const TLinePoint&;
+
+    const_iterator() = default;
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
+    const_iterator& operator++() {
+      ++index_;
+      if (++at_ == block_end_ && index_ < store_->size_) Enter(block_ + 1);
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.index_ == b.index_;
+    }
+
+   private:
+    friend class TPointStore;
+    const_iterator(const TPointStore* store, std::size_t index) : store_(store), index_(index) {
+      if (index_ < store_->size_) Enter(0);
+    }
+    void Enter(std::size_t block) {
+      block_ = block;
+      at_ = store_->blocks_[block].get();
+      block_end_ = at_ + BlockSize(block);
+    }
+
+    const TPointStore* store_ = nullptr;
+    std::size_t index_ = 0;
+    std::size_t block_ = 0;
+    const TLinePoint* at_ = nullptr;
+    const TLinePoint* block_end_ = nullptr;
+  };
+
+  void push_back(const TLinePoint& p) {
+    if (next_ == block_end_) AddBlock();
+    *next_++ = p;
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const TLinePoint& operator[](std::size_t i) const {
+    // Index i lies in block b where i / kFirstBlock + 1 has its top bit at b.
+    const std::size_t b = static_cast<std::size_t>(std::bit_width(i / kFirstBlock + 1)) - 1;
+    return blocks_[b].get()[i - kFirstBlock * ((std::size_t{1} << b) - 1)];
+  }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size_); }
+
+ private:
+  static constexpr std::size_t kFirstBlock = 16;
+  static std::size_t BlockSize(std::size_t block) { return kFirstBlock << block; }
+  void AddBlock();
+  struct FreeBlock {
+    void operator()(TLinePoint* block) const { ::operator delete(block); }
+  };
+
+  std::vector<std::unique_ptr<TLinePoint, FreeBlock>> blocks_;
+  TLinePoint* next_ = nullptr;  // where the next point goes in the last block
+  TLinePoint* block_end_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Line points grouped by colour text: all points of one colour stand together in the order they
 // were added, and the groups stand in the order their colours first appeared. A point joins the
 // end of its colour's group, which is what inserting it after the last point of that colour in
@@ -38,7 +120,7 @@ class TPointList {
  public:
   struct Series {
     std::string Colour;  // as given to Add (the engine upper-cases it first)
-    std::vector<TLinePoint> Points;
+    TPointStore Points;
     std::vector<TNameRun> Names;  // in order of First; the first run starts at point 0
   };
 

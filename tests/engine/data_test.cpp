@@ -163,6 +163,31 @@ TEST_F(Data, PointOrderMatchesTheFlatListAlgorithm) {
   }
 }
 
+// A series' points sit in blocks of 16, 32, 64, ... points: reading by index and in order gives
+// every point back across each block boundary, for stores ending on, before and after one.
+TEST_F(Data, PointStoresReadBackAcrossTheirBlocks) {
+  std::vector<std::size_t> sizes = {0, 1, 2};
+  for (std::size_t end = 16, block = 16; end < 20000; block *= 2, end += block) {
+    for (const std::size_t n : {end - 1, end, end + 1}) sizes.push_back(n);
+  }
+  for (const std::size_t n : sizes) {
+    TPointStore store;
+    for (std::size_t i = 0; i < n; ++i) {
+      store.push_back(TLinePoint{static_cast<double>(i), -static_cast<double>(i)});
+    }
+    ASSERT_EQ(store.size(), n);
+    EXPECT_EQ(store.empty(), n == 0);
+    std::size_t seen = 0;
+    for (const TLinePoint& p : store) {
+      ASSERT_EQ(p.X, static_cast<double>(seen)) << n;
+      ASSERT_EQ(p.Y, -static_cast<double>(seen)) << n;
+      ++seen;
+    }
+    EXPECT_EQ(seen, n);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(store[i].X, static_cast<double>(i)) << n;
+  }
+}
+
 // A colour given as a value (the control's way) groups exactly as its text does.
 TEST_F(Data, PointColourValuesGroupAsTheirTexts) {
   TDrawGraph byText;
