@@ -17,6 +17,7 @@
 
 #include "automation/PlotvaneImpl1.h"
 #include "automation/PlotvaneTypeLib.h"
+#include "platform/SameBytes.h"
 
 namespace pv::script {
 
@@ -626,7 +627,7 @@ bool TScriptHost::LookUp(IAutoObject& object, std::string_view name, DispId& id)
   // on line after line. Objects reached along a dotted name are asked every time.
   if (&object != &draw_) return object.GetIDOfName(name, id) == kS_OK;
   // Long runs of one call (AddPoint line after line) are answered by the last name alone.
-  if (name == last_name_) {
+  if (SameBytes(name, last_name_)) {
     id = last_id_;
     return true;
   }

@@ -145,6 +145,7 @@ bool TScriptReader::Fail(std::string reason) {
   buffer_.clear();
   bytes_ = {};
   pos_ = 0;
+  checked_ = 0;
   end_ = true;
   return false;
 }
@@ -166,6 +167,7 @@ bool TScriptReader::Fill() {
   if (pos_ > 0) {  // drop the lines already returned before the buffer grows
     buffer_.erase(0, pos_);
     bytes_ = buffer_;
+    checked_ = checked_ > pos_ ? checked_ - pos_ : 0;
     pos_ = 0;
   }
   if (chunk_.empty()) chunk_.resize(kChunk);
@@ -254,7 +256,19 @@ bool TScriptReader::NextUtf8(std::string_view& line) {
   pos_ = std::min(end + 1, bytes_.size());
   if (text.ends_with('\r')) text.remove_suffix(1);
 
-  if (const std::size_t bad = FirstBadByte(text); bad != std::string_view::npos) {
+  // The bytes are checked a block ahead of the lines, which costs less than line by line; a line
+  // at or beyond a bad byte found that way is checked on its own, for the column to report.
+  const std::size_t lineEnd = static_cast<std::size_t>(text.data() - bytes_.data()) + text.size();
+  if (lineEnd > checked_) {
+    const std::size_t from = static_cast<std::size_t>(text.data() - bytes_.data());
+    const std::string_view block =
+        bytes_.substr(from, std::max(lineEnd - from, std::min(kChunk, bytes_.size() - from)));
+    const std::size_t bad = FirstBadByte(block);
+    checked_ = from + (bad == std::string_view::npos ? block.size() : bad);
+  }
+  if (lineEnd <= checked_) {
+    // Checked with the block.
+  } else if (const std::size_t bad = FirstBadByte(text); bad != std::string_view::npos) {
     if (text[bad] == '\0') {
       return FailEncoding("line " + std::to_string(number) + " holds a NUL byte at column " +
                           std::to_string(bad + 1) +

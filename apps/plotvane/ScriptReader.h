@@ -98,6 +98,7 @@ class TScriptReader {
   // The bytes at hand: buffer_'s, or all of a source that lends them (then nothing is copied).
   std::string_view bytes_;
   std::size_t pos_ = 0;
+  std::size_t checked_ = 0;  // bytes_ up to here hold no NUL and only well-formed UTF-8
   std::string line_;  // a line converted from UTF-16
   bool askedToLend_ = false;
   bool end_ = false;       // the source reported its end

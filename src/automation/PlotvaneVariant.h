@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -137,7 +138,11 @@ class TVariant {
   void Set(std::string&& v) { value_ = std::move(v); }
   void SetString(std::string_view v) {
     if (auto* text = std::get_if<std::string>(&value_)) {
-      text->assign(v);
+      if (text->size() == v.size()) {  // the usual case of a reader refilling its arguments
+        if (!v.empty()) std::memmove(text->data(), v.data(), v.size());
+      } else {
+        text->assign(v);
+      }
     } else {
       value_.emplace<std::string>(v);
     }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/case_fold.h"
+#include "platform/SameBytes.h"
 
 namespace pv {
 
@@ -75,34 +76,6 @@ std::uint64_t TPointList::ShortKey(std::string_view colour) {
   }
   return key | (std::uint64_t{n + 1} << 56);
 }
-
-namespace {
-
-// Byte equality of two texts, inline for the short ones (a series name repeated point after
-// point), where a library call would cost more than the comparison.
-bool SameBytes(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a.data() + n - 8, 8);
-    std::memcpy(&b1, b.data() + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 4);
-    std::memcpy(&b0, b.data(), 4);
-    std::memcpy(&a1, a.data() + n - 4, 4);
-    std::memcpy(&b1, b.data() + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  return a == b;
-}
-
-}  // namespace
 
 std::size_t TPointList::FindGroup(std::string_view colour) {
   // Colour texts are nearly always six hex digits: compared as one integer each.

@@ -2,6 +2,7 @@
 // cannot take all memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,15 +122,36 @@ TEST(ScriptReader, TextsInMemoryReadAsTheSameBytesArrivingInPieces) {
     reversed.insert(at + 3, std::string("\0", 1));
     scripts.push_back(reversed);
   }
+  // Long scripts, checked a block at a time: a character of two to four bytes across the end
+  // of a block, and a bad byte far down, are found on the line they are on.
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    std::string script;
+    while (script.size() < 65530 + shift) script += "? 1\n";
+    script += "AddPoint 1, 2, 3, \"\xF0\x9D\x84\x9E \xC3\xA9\"\n";
+    while (script.size() < 150000) script += "? 22\n";
+    scripts.push_back(script);
+    script += "? \"caf\xE9\"\n? 3\n";
+    scripts.push_back(script);
+  }
   for (const std::string& bytes : scripts) {
     TTextSource inMemory(bytes);
     std::string lentError;
     const std::vector<std::string> lent = ReadAll(inMemory, &lentError);
+    if (const std::size_t cafe = bytes.find("? \"caf\xE9"); cafe != std::string::npos) {
+      const auto before = static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() +
+                                                     static_cast<std::ptrdiff_t>(cafe), '\n'));
+      EXPECT_EQ(lent.size(), before);
+      EXPECT_NE(lentError.find("line " + std::to_string(before + 1) +
+                               " is not UTF-8 (byte 0xE9 at column 8)"),
+                std::string::npos)
+          << lentError;
+    }
     for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      if (bytes.size() > 1000 && step == 1) continue;  // a read a byte takes too long there
       TTrickleSource pieces(bytes, step);
       std::string error;
-      EXPECT_EQ(ReadAll(pieces, &error), lent) << bytes;
-      EXPECT_EQ(error, lentError) << bytes;
+      ASSERT_EQ(ReadAll(pieces, &error), lent) << bytes.substr(0, 100);
+      ASSERT_EQ(error, lentError) << bytes.substr(0, 100);
     }
   }
   // The lines of a text in memory are views of it: nothing was copied.
