@@ -142,7 +142,7 @@ TEST(ScriptReader, TextsInMemoryReadAsTheSameBytesArrivingInPieces) {
                                                      static_cast<std::ptrdiff_t>(cafe), '\n'));
       EXPECT_EQ(lent.size(), before);
       EXPECT_NE(lentError.find("line " + std::to_string(before + 1) +
-                               " is not UTF-8 (byte 0xE9 at column 8)"),
+                               " is not UTF-8 (byte 0xE9 at column 7)"),
                 std::string::npos)
           << lentError;
     }
