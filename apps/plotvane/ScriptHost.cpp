@@ -70,11 +70,19 @@ std::uint32_t EightDigitsValue(std::uint64_t digits) {
   return static_cast<std::uint32_t>(digits);
 }
 
-// Takes the decimal digits from p on into m (as m x 10^n + the digits' value) while `taken`
-// stays within 19, counting any further digits only; returns where the digits end. Eight bytes
-// are looked at at a time where the line has them: the digits' count comes from bit tests
-// instead of a loop whose end the processor cannot foresee.
-const char* TakeDigits(const char* p, const char* end, std::uint64_t& m, std::ptrdiff_t& taken) {
+// Decimal digits read so far: their value while there are at most 19 of them, and their count.
+struct TDigits {
+  std::uint64_t value = 0;
+  std::ptrdiff_t count = 0;
+};
+
+// Takes the decimal digits from p on into `digits` (as value x 10^n + the new digits' value
+// while the count stays within 19, counting any further digits only); returns where the digits
+// end. Eight bytes are looked at at a time where the line has them: the digits' count comes
+// from bit tests instead of a loop whose end the processor cannot foresee.
+inline const char* TakeDigits(const char* p, const char* end, TDigits& digits) {
+  std::uint64_t m = digits.value;
+  std::ptrdiff_t taken = digits.count;
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       std::uint64_t word = 0;
@@ -84,24 +92,29 @@ const char* TakeDigits(const char* p, const char* end, std::uint64_t& m, std::pt
       // such byte is the first that is not a digit (borrows and carries only run upward).
       const std::uint64_t other = (values | (word + 0x4646464646464646u)) & 0x8080808080808080u;
       const int n = other == 0 ? 8 : std::countr_zero(other) / 8;
-      if (n == 0) return p;
+      if (n == 0) break;
       if (taken + n <= 19) {
         const std::uint64_t kept = n == 8 ? values : values << (8 * (8 - n));
         m = m * kIntPow10[n] + EightDigitsValue(kept);
       }
       taken += n;
       p += n;
-      if (n < 8) return p;
+      if (n < 8) {
+        end = p;  // nothing more to take
+        break;
+      }
     }
   }
   for (; p < end && IsDigit(*p); ++p) {
     if (++taken <= 19) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
   }
+  digits.value = m;
+  digits.count = taken;
   return p;
 }
 
 // A whole number keeps the 32-bit integer kind when it fits, as a script's literals do.
-void SetWholeNumber(TVariant& value, std::int64_t n) {
+inline void SetWholeNumber(TVariant& value, std::int64_t n) {
   if (n >= std::numeric_limits<std::int32_t>::min() &&
       n <= std::numeric_limits<std::int32_t>::max()) {
     value.Set(static_cast<std::int32_t>(n));
@@ -386,20 +399,19 @@ class TLineParser {
     const char* p = first;
     // The significant digits go into m: the integer part without its leading zeros, then the
     // fraction (without its leading zeros too while nothing came before them).
-    std::uint64_t m = 0;
-    std::ptrdiff_t digits = 0;
+    TDigits taken;
     while (p < end && *p == '0') ++p;
-    p = TakeDigits(p, end, m, digits);
+    p = TakeDigits(p, end, taken);
     const char* fracStart = p;
     const char* fracEnd = p;
     bool whole = true;
     if (p < end && *p == '.') {
       whole = false;
       fracStart = ++p;
-      if (digits == 0) {
+      if (taken.count == 0) {
         while (p < end && *p == '0') ++p;
       }
-      p = TakeDigits(p, end, m, digits);
+      p = TakeDigits(p, end, taken);
       fracEnd = p;
     }
     std::int64_t exponent = 0;
@@ -420,6 +432,8 @@ class TLineParser {
     p_ = p;
     if (IsNameChar(Peek()) || Peek() == '.') return Fail("Expected end of number");
     const char* const last = p;
+    const std::uint64_t m = taken.value;
+    const std::ptrdiff_t digits = taken.count;
 
     if (whole && digits <= 18) {  // below 10^18: exact in 64 bits
       const auto n = static_cast<std::int64_t>(m);
