@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -94,6 +95,12 @@ double RoundThroughText(double value) {
   return parsed;
 }
 
+// 10^n for n from kTensFrom on, to compare magnitudes with.
+constexpr int kTensFrom = -10;
+constexpr double kTens[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
+                            1e0,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                            1e10,  1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
 // The value nearest to a whole number t with 0 <= t < 2^52, ties to even: adding 2^52 leaves
 // no fraction bits, so the addition itself rounds (in the default rounding mode, which the
 // text route assumes as well). A library call to nearbyint would cost more than the rest.
@@ -144,6 +151,13 @@ bool RoundExactly(double value, double& rounded) {
   // count below corrects. 78913 / 2^18 is log10(2) to within 2e-7, exact enough for |e2| < 2000,
   // and the arithmetic shift floors negative products.
   int e = ((e2 - 1) * 78913) >> 18;
+  // The estimate is floor(log10(a)) or one less; a comparison with the next power of ten
+  // settles which, where the table has it, and spares most values a second attempt below (the
+  // attempts still correct what an inexact negative power of ten gets wrong).
+  if (e + 1 >= kTensFrom && e + 1 - kTensFrom < static_cast<int>(std::size(kTens)) &&
+      a >= kTens[e + 1 - kTensFrom]) {
+    ++e;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 14 - e;
     // Division is not error-free in this form; leave those magnitudes to the text route.
