@@ -17,6 +17,7 @@
 
 #include "automation/PlotvaneImpl1.h"
 #include "automation/PlotvaneTypeLib.h"
+#include "platform/NumberText.h"
 #include "platform/SameBytes.h"
 
 namespace pv::script {
@@ -455,7 +456,7 @@ class TLineParser {
         return true;
       }
     }
-    const auto [stop, ec] = std::from_chars(first, last, d);
+    const auto [stop, ec] = DoubleFromChars(first, last, d);
     if (ec != std::errc() || stop != last) {
       p_ = first;
       return Fail("Number out of range");
