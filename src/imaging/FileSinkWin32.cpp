@@ -12,6 +12,7 @@
 
 #include "imaging/ByteSink.h"
 #include "imaging/ImageErrors.h"
+#include "platform/SystemErrorText.h"
 #include "platform/WideText.h"
 
 namespace pv {
@@ -22,23 +23,8 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kTempAttempts = 100;  // names taken by others before giving up
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The system's text for an error code, without its closing full stop and line break.
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = n > 0 && text != nullptr ? WideToUtf8(std::wstring_view(text, n)) : "";
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason.empty() ? "system error " + std::to_string(error) : reason;
-}
-
 [[noreturn]] void Raise(TImageError code, const std::string& path, DWORD error) {
-  RaiseImageError(code, path, Reason(error));
+  RaiseImageError(code, path, SystemErrorText(error));
 }
 
 HANDLE AsHandle(long long value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
