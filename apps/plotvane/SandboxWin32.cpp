@@ -62,21 +62,12 @@ bool TSandbox::Inside(std::string_view path) const {
          (path.starts_with(root_) && (IsSeparator(root_.back()) || IsSeparator(path[root_.size()])));
 }
 
-bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& why) const {
-  if (!error_.empty()) {
-    why = "its directory cannot be used (" + error_ + ")";
-    return false;
-  }
-  if (name.find('\0') != std::string_view::npos) {
-    why = "the file name holds a NUL character";
-    return false;
-  }
-  const std::string quoted = "'" + std::string(name) + "'";
-  // "\x", "/x", "C:x" and "\\server\x" all leave the directory's own tree.
-  if ((!name.empty() && IsSeparator(name[0])) || name.find(':') != std::string_view::npos) {
-    why = quoted + " is an absolute path";
-    return false;
-  }
+// "\x", "/x", "C:x" and "\\server\x" all leave the directory's own tree.
+bool TSandbox::IsAbsolute(std::string_view name) {
+  return (!name.empty() && IsSeparator(name[0])) || name.find(':') != std::string_view::npos;
+}
+
+bool TSandbox::Walk(std::string_view name, std::string& path, std::string& why) const {
   std::vector<std::string> parts;
   while (!name.empty()) {
     std::size_t cut = 0;
@@ -86,7 +77,7 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (parts.empty()) {
-        why = quoted + " goes above the sandbox directory";
+        why = " goes above the sandbox directory";
         return false;
       }
       parts.pop_back();
@@ -100,7 +91,7 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     at += part;
   }
   if (!Inside(at)) {
-    why = quoted + " leads outside the sandbox directory";
+    why = " leads outside the sandbox directory";
     return false;
   }
   path = std::move(at);
