@@ -300,6 +300,10 @@ class TDrawGraph {
   void PrepareBitmap(TGraphType GraphType);
   // Sizes the working bitmap to Width x Height and fills it with BGColor.
   void SetUpBitmap();
+  // The plot area of a chart, filled in PlotAreaColor before the axes are drawn, and outlined
+  // in the graph pen after them where ShowPlotBorder asks. `area` is as Rectangle takes it.
+  void FillPlotArea(const TRect& area);
+  void OutlinePlotArea(const TRect& area);
 
   TBitmap& Bitmap() { return *FBitmap; }
   const TBitmap& Bitmap() const { return *FBitmap; }
@@ -317,6 +321,10 @@ class TDrawGraph {
   // right of OriginX for vertical bars, rows up from OriginY for horizontal ones), the scale in
   // YTop/YGrad and the band's W and G.
   void SetBarReadbacks(const TBarBand& band, double value_pixels_per_unit, bool vertical);
+  // The plot area of the bar and stacked passes, as Rectangle takes it: vertical bars stand on
+  // the x axis (MaxX by MaxY, YAxisNegative of it below the origin), horizontal ones run right
+  // from the y axis (MaxY by MaxX, turned).
+  TRect BarPlotArea(bool vertical) const;
 
   // BarWidth, BarGap, YGrad and YTop as the caller set them: a bar or stacked pass puts them
   // back at its end, so the automatic values of one drawing never reach the next. (A drawing
