@@ -366,6 +366,20 @@ class TDrawGraph {
   // Measures, aligns and draws a legend box holding these entries in the legend settings; the
   // data legend and the line legend differ only in how they pick their entries.
   void DrawLegendEntries(const std::vector<TLegendEntry>& entries);  // legend.cpp
+  // The legend box itself, for entries whose texts measure `widths` (the canvas holding the
+  // legend font and background): a row is the square or the text height, whichever is larger,
+  // plus the padding; a vertical box is `widest` wide besides one square and three paddings, a
+  // horizontal one holds every entry in one row. Drawn at the legend's anchor in the legend
+  // background, outlined in `ink` where ShowLegendBox asks. The stacked legend uses it too.
+  struct TLegendBox {
+    std::int64_t Row = 0;     // the pitch of the entries
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    std::int64_t ShiftX = 0;  // the anchor's shift left and up, from LegendAlign
+    std::int64_t ShiftY = 0;
+  };
+  TLegendBox DrawLegendBox(const std::vector<std::int64_t>& widths, std::int64_t widest,
+                           TColor ink);  // legend.cpp
   void DrawTitle();                              // annotations.cpp
   void DrawAxisText(TGraphType GraphType);       // annotations.cpp
   void DrawTextItems();                          // annotations.cpp
