@@ -797,7 +797,8 @@ TEST(Sited, AboutBoxShowsTheProductOverTheForm) {
   ASSERT_TRUE(found) << "no About dialog appeared (" << std::hex << hr << ")";
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(product, L"Plotvane 2.0");
-  EXPECT_EQ(bits, L"64 bit");
+  // The DLL of this process's word size: a 32-bit container loads the 32-bit one.
+  EXPECT_EQ(bits, sizeof(void*) == 8 ? L"64 bit" : L"32 bit");
   EXPECT_EQ(button, L"OK");
   EXPECT_EQ(owner, form.FormWindow());
   EXPECT_NE(form.Window(), nullptr) << "the control left its container";
