@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/sandbox_scratch.h"
 #include "platform/SystemErrorText.h"
 #include "plotvane/Sandbox.h"
 
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 class WindowsSandbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("plotvane_sandbox_" + std::to_string(GetCurrentProcessId()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = SandboxScratch();
     fs::create_directories(root_ / "box" / "sub");
     std::ofstream(root_ / "file") << "not a directory";
   }
