@@ -3,9 +3,13 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -14,6 +18,7 @@
 #include "automation/PlotvaneImpl1.h"
 #include "automation/PlotvaneTypeLib.h"
 #include "platform/NumberText.h"
+#include "platform/SameBytes.h"
 
 namespace pv::script {
 
@@ -22,45 +27,162 @@ namespace pv::script {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+// Character classes of the line format, one table look-up each.
+enum : std::uint8_t { kBlank = 1, kDigit = 2, kNameStart = 4, kNameChar = 8 };
+constexpr std::array<std::uint8_t, 256> kCharClass = [] {
+  std::array<std::uint8_t, 256> c{};
+  c[' '] = c['\t'] = kBlank;
+  for (unsigned d = '0'; d <= '9'; ++d) c[d] = kDigit | kNameChar;
+  for (unsigned a = 'A'; a <= 'Z'; ++a) c[a] = c[a + 32] = kNameStart | kNameChar;
+  c['_'] = kNameStart | kNameChar;
+  return c;
+}();
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+bool Is(char c, std::uint8_t cls) { return (kCharClass[static_cast<unsigned char>(c)] & cls) != 0; }
+bool IsBlank(char c) { return Is(c, kBlank); }
+bool IsDigit(char c) { return Is(c, kDigit); }
+bool IsNameStart(char c) { return Is(c, kNameStart); }
+bool IsNameChar(char c) { return Is(c, kNameChar); }
+
+// The value of a hexadecimal digit, -1 for any other byte: a look-up rather than three ranges.
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> v{};
+  for (std::int8_t& x : v) x = -1;
+  for (int d = 0; d < 10; ++d) v[static_cast<std::size_t>('0' + d)] = static_cast<std::int8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    v[static_cast<std::size_t>('a' + d)] = v[static_cast<std::size_t>('A' + d)] =
+        static_cast<std::int8_t>(10 + d);
+  }
+  return v;
+}();
+
+int HexDigit(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+constexpr std::uint64_t kIntPow10[] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000};
+
+// Eight digit values, one a byte with the first (most significant) in the lowest byte, as one
+// number: pairs, then fours, then all eight, each step a multiplication.
+std::uint32_t EightDigitsValue(std::uint64_t digits) {
+  digits = (digits * 10) + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// Decimal digits read so far: their value while there are at most 19 of them, and their count.
+struct TDigits {
+  std::uint64_t value = 0;
+  std::ptrdiff_t count = 0;
+};
+
+// Takes the decimal digits from p on into `digits` (as value x 10^n + the new digits' value
+// while the count stays within 19, counting any further digits only); returns where the digits
+// end. Eight bytes are looked at at a time where the line has them: the digits' count comes
+// from bit tests instead of a loop whose end the processor cannot foresee.
+inline const char* TakeDigits(const char* p, const char* end, TDigits& digits) {
+  std::uint64_t m = digits.value;
+  std::ptrdiff_t taken = digits.count;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t values = word - 0x3030303030303030u;
+      // A byte below '0' sets its top bit in `values`, one above '9' in word + 0x46; the lowest
+      // such byte is the first that is not a digit (borrows and carries only run upward).
+      const std::uint64_t other = (values | (word + 0x4646464646464646u)) & 0x8080808080808080u;
+      const int n = other == 0 ? 8 : std::countr_zero(other) / 8;
+      if (n == 0) break;
+      if (taken + n <= 19) {
+        const std::uint64_t kept = n == 8 ? values : values << (8 * (8 - n));
+        m = m * kIntPow10[n] + EightDigitsValue(kept);
+      }
+      taken += n;
+      p += n;
+      if (n < 8) {
+        end = p;  // nothing more to take
+        break;
+      }
+    }
+  }
+  for (; p < end && IsDigit(*p); ++p) {
+    if (++taken <= 19) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  digits.value = m;
+  digits.count = taken;
+  return p;
 }
 
 // A whole number keeps the 32-bit integer kind when it fits, as a script's literals do.
-TVariant WholeNumber(std::int64_t value) {
-  if (value >= std::numeric_limits<std::int32_t>::min() &&
-      value <= std::numeric_limits<std::int32_t>::max()) {
-    return TVariant(static_cast<std::int32_t>(value));
+inline void SetWholeNumber(TVariant& value, std::int64_t n) {
+  if (n >= std::numeric_limits<std::int32_t>::min() &&
+      n <= std::numeric_limits<std::int32_t>::max()) {
+    value.Set(static_cast<std::int32_t>(n));
+  } else {
+    value.Set(static_cast<double>(n));
   }
-  return TVariant(static_cast<double>(value));
 }
 
+// Powers of ten that are exact doubles.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// m x 10^scale for the usual data values (m of up to 15 digits, so below 2^53; |scale| <= 22, so
+// 10^|scale| exact): one correctly rounded multiplication or division of exact numbers, the same
+// double the general conversion gives. False leaves the text to the general conversion, as it
+// does where the arithmetic keeps intermediate results wider than a double (x87), which would
+// round twice.
+bool ScaledDecimal(std::uint64_t m, int digits, std::int64_t scale, double& out) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+  (void)m;
+  (void)digits;
+  (void)scale;
+  (void)out;
+  return false;
+#else
+  if (m == 0) {
+    out = 0;
+    return true;
+  }
+  if (digits > 15 || scale < -22 || scale > 22) return false;
+  const double dm = static_cast<double>(m);
+  out = scale < 0 ? dm / kPow10[-scale] : dm * kPow10[scale];
+  return true;
+#endif
+}
+
+// The line is walked with a pointer; the hot loops copy it into a local, where the compiler can
+// keep it in a register (a member written between byte reads has to be stored and reloaded).
 class TLineParser {
  public:
-  TLineParser(std::string_view line, TScriptError& error) : s_(line), error_(error) {}
+  TLineParser(std::string_view line, TScriptError& error)
+      : begin_(line.data()), p_(line.data()), end_(line.data() + line.size()), error_(error) {}
 
+  // The arguments are parsed into the statement's argument slots in place, so that a line like
+  // the one before reuses them (and a text argument its storage); the slots not used are dropped.
   bool Parse(TStatement& st) {
+    used_ = 0;
+    const bool ok = ParseStatement(st);
+    st.args.resize(used_);
+    return ok;
+  }
+
+ private:
+  bool ParseStatement(TStatement& st) {
     st.kind = TStatement::Kind::Empty;
     st.pathLength = 0;
-    st.args.clear();
     SkipBlanks();
     if (AtEnd() || Peek() == '#') return true;  // blank line or comment
     const bool print = Peek() == '?';
     if (print) {
-      ++pos_;
+      ++p_;
       SkipBlanks();
     }
     if (!print && AtKeyword("Call")) return ParseCallStatement(st);
     if (!ParsePath(st)) return false;
-    const bool blankAfterName = pos_ < s_.size() && IsBlank(s_[pos_]);
+    const bool blankAfterName = p_ < end_ && IsBlank(*p_);
     SkipBlanks();
     if (print) {
       st.kind = TStatement::Kind::Print;
@@ -68,10 +190,9 @@ class TLineParser {
       return ExpectEnd();
     }
     if (Peek() == '=') {
-      ++pos_;
+      ++p_;
       st.kind = TStatement::Kind::Put;
-      st.args.emplace_back();
-      if (!ParseValue(st.args.back())) return false;
+      if (!ParseValue(NextArg(st.args))) return false;
       return ExpectEnd();
     }
     st.kind = TStatement::Kind::Call;
@@ -85,17 +206,27 @@ class TLineParser {
     return ExpectEnd();
   }
 
- private:
-  char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  char Peek() const { return p_ < end_ ? *p_ : '\0'; }
+  char PeekAt(std::size_t ahead) const {
+    return static_cast<std::size_t>(end_ - p_) > ahead ? p_[ahead] : '\0';
+  }
   void SkipBlanks() {
-    while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
+    const char* p = p_;
+    while (p < end_ && IsBlank(*p)) ++p;
+    p_ = p;
   }
   // The end of the statement: the end of the line or a comment.
-  bool AtEnd() const { return pos_ >= s_.size() || s_[pos_] == '\''; }
+  bool AtEnd() const { return p_ >= end_ || *p_ == '\''; }
+
+  TVariant& NextArg(std::vector<TVariant>& args) {
+    if (used_ < args.size()) return args[used_++];
+    ++used_;
+    return args.emplace_back();
+  }
 
   bool Fail(std::string_view what) {
     error_.Code = kSyntaxError;
-    error_.Message = std::string(what) + " at column " + std::to_string(pos_ + 1) + ".";
+    error_.Message = std::string(what) + " at column " + std::to_string(p_ - begin_ + 1) + ".";
     return false;
   }
 
@@ -106,15 +237,15 @@ class TLineParser {
 
   // A keyword: the word, in any letter case, followed by a blank.
   bool AtKeyword(std::string_view keyword) const {
-    const std::size_t end = pos_ + keyword.size();
-    return end < s_.size() && IsBlank(s_[end]) &&
-           SameAscii(s_.substr(pos_, keyword.size()), keyword);
+    return static_cast<std::size_t>(end_ - p_) > keyword.size() &&
+           IsBlank(p_[keyword.size()]) &&
+           SameAscii(std::string_view(p_, keyword.size()), keyword);
   }
 
   // "Call" path ["(" [value {"," value}] ")"]: a call whose result is dropped, as in VBScript,
   // where the arguments of a Call go in parentheses.
   bool ParseCallStatement(TStatement& st) {
-    pos_ += 4;
+    p_ += 4;
     SkipBlanks();
     if (!ParsePath(st)) return false;
     SkipBlanks();
@@ -125,9 +256,11 @@ class TLineParser {
 
   bool ParseName(std::string_view& name) {
     if (!IsNameStart(Peek())) return Fail("Expected a member name");
-    const std::size_t start = pos_;
-    while (pos_ < s_.size() && IsNameChar(s_[pos_])) ++pos_;
-    name = s_.substr(start, pos_ - start);
+    const char* const start = p_;
+    const char* p = p_ + 1;
+    while (p < end_ && IsNameChar(*p)) ++p;
+    p_ = p;
+    name = std::string_view(start, static_cast<std::size_t>(p - start));
     return true;
   }
 
@@ -137,29 +270,28 @@ class TLineParser {
       if (!ParseName(st.path[st.pathLength])) return false;
       ++st.pathLength;
       if (Peek() != '.') return true;
-      ++pos_;
+      ++p_;
     }
   }
 
   // "(" [value {"," value}] ")"
   bool ParseParenthesised(std::vector<TVariant>& args) {
-    ++pos_;
+    ++p_;
     SkipBlanks();
     if (Peek() != ')' && !ParseList(args)) return false;
     SkipBlanks();
     if (Peek() != ')') return Fail("Expected ')'");
-    ++pos_;
+    ++p_;
     return true;
   }
 
   // value {"," value}
   bool ParseList(std::vector<TVariant>& args) {
     for (;;) {
-      args.emplace_back();
-      if (!ParseValue(args.back())) return false;
+      if (!ParseValue(NextArg(args))) return false;
       SkipBlanks();
       if (Peek() != ',') return true;
-      ++pos_;
+      ++p_;
     }
   }
 
@@ -171,13 +303,13 @@ class TLineParser {
     bool negative = false;
     if (c == '-' || c == '+') {
       negative = c == '-';
-      ++pos_;
+      ++p_;
     }
-    if (Peek() == '&' || (Peek() == '0' && pos_ + 1 < s_.size() &&
-                          (s_[pos_ + 1] == 'x' || s_[pos_ + 1] == 'X'))) {
+    const char first = Peek();
+    if (first == '&' || (first == '0' && (PeekAt(1) == 'x' || PeekAt(1) == 'X'))) {
       return ParseHex(value, negative);
     }
-    if (IsDigit(Peek()) || (Peek() == '.' && pos_ + 1 < s_.size() && IsDigit(s_[pos_ + 1]))) {
+    if (IsDigit(first) || (first == '.' && IsDigit(PeekAt(1)))) {
       return ParseDecimal(value, negative);
     }
     return Fail("Expected a value");
@@ -185,37 +317,50 @@ class TLineParser {
 
   // "text" with "" for a quote.
   bool ParseString(TVariant& value) {
-    const std::size_t open = pos_++;
+    const char* const open = p_++;
+    const auto findQuote = [this] {
+      return static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_)));
+    };
+    const char* quote = findQuote();
+    if (quote == nullptr) {
+      p_ = open;
+      return Fail("Unterminated string constant");
+    }
+    if (quote + 1 >= end_ || quote[1] != '"') {  // no doubled quote: the text as it is
+      value.SetString(std::string_view(p_, static_cast<std::size_t>(quote - p_)));
+      p_ = quote + 1;
+      return true;
+    }
     std::string text;
     for (;;) {
-      const std::size_t quote = s_.find('"', pos_);
-      if (quote == std::string_view::npos) {
-        pos_ = open;
-        return Fail("Unterminated string constant");
-      }
-      text.append(s_.substr(pos_, quote - pos_));
-      pos_ = quote + 1;
+      text.append(p_, quote);
+      p_ = quote + 1;
       if (Peek() != '"') break;
       text.push_back('"');
-      ++pos_;
+      ++p_;
+      quote = findQuote();
+      if (quote == nullptr) {
+        p_ = open;
+        return Fail("Unterminated string constant");
+      }
     }
-    value = TVariant(std::move(text));
+    value.Set(std::move(text));
     return true;
   }
 
   // True, False, or an enumeration value name of the type library.
   bool ParseWord(TVariant& value) {
-    const std::size_t start = pos_;
+    const char* const start = p_;
     std::string_view word;
     ParseName(word);
     if (SameAscii(word, "True")) {
-      value = TVariant(true);
+      value.Set(true);
     } else if (SameAscii(word, "False")) {
-      value = TVariant(false);
+      value.Set(false);
     } else if (const auto v = FindEnumValue(word)) {
-      value = TVariant(*v);
+      value.Set(*v);
     } else {
-      pos_ = start;
+      p_ = start;
       error_.Code = kDispE_UnknownName;
       error_.Message = "Unknown name '" + std::string(word) + "'.";
       return false;
@@ -225,122 +370,105 @@ class TLineParser {
 
   // &HFF, &HFF& or 0xFF: a 32-bit pattern, so &HFFFFFFFF is -1.
   bool ParseHex(TVariant& value, bool negative) {
-    const std::size_t start = pos_;
+    const char* const start = p_;
     const bool basic = Peek() == '&';
-    if (basic && !(pos_ + 1 < s_.size() && (s_[pos_ + 1] == 'H' || s_[pos_ + 1] == 'h'))) {
-      return Fail("Expected a value");
-    }
-    pos_ += 2;
+    if (basic && !(PeekAt(1) == 'H' || PeekAt(1) == 'h')) return Fail("Expected a value");
+    const char* p = p_ + 2;
+    const char* const digitsStart = p;
     std::uint64_t bits = 0;
-    std::size_t digits = 0;
-    for (int d; (d = HexDigit(Peek())) >= 0; ++pos_, ++digits) {
+    for (int d; p < end_ && (d = HexDigit(*p)) >= 0; ++p) {
       bits = bits * 16 + static_cast<std::uint64_t>(d);
       if (bits > 0xFFFFFFFFu) {
-        pos_ = start;
+        p_ = start;
         return Fail("Hexadecimal number out of range");
       }
     }
-    if (digits == 0) return Fail("Expected hexadecimal digits");
-    if (basic && Peek() == '&') ++pos_;
+    p_ = p;
+    if (p == digitsStart) return Fail("Expected hexadecimal digits");
+    if (basic && Peek() == '&') ++p_;
     if (IsNameChar(Peek())) return Fail("Expected end of number");
     const std::int64_t pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-    value = WholeNumber(negative ? -pattern : pattern);
+    SetWholeNumber(value, negative ? -pattern : pattern);
     return true;
   }
 
-  // -12, 1.5, .5, 1e3: whole numbers without point or exponent are integers when they fit.
+  // -12, 1.5, .5, 1e3: whole numbers without point or exponent are integers when they fit. The
+  // usual values are taken straight from their digits; longer ones go to the general conversion.
   bool ParseDecimal(TVariant& value, bool negative) {
-    const std::size_t start = pos_;
+    const char* const first = p_;
+    const char* const end = end_;
+    const char* p = first;
+    // The significant digits go into m: the integer part without its leading zeros, then the
+    // fraction (without its leading zeros too while nothing came before them).
+    TDigits taken;
+    while (p < end && *p == '0') ++p;
+    p = TakeDigits(p, end, taken);
+    const char* fracStart = p;
+    const char* fracEnd = p;
     bool whole = true;
-    while (IsDigit(Peek())) ++pos_;
-    if (Peek() == '.') {
+    if (p < end && *p == '.') {
       whole = false;
-      ++pos_;
-      while (IsDigit(Peek())) ++pos_;
-    }
-    if (Peek() == 'e' || Peek() == 'E') {
-      whole = false;
-      ++pos_;
-      if (Peek() == '+' || Peek() == '-') ++pos_;
-      if (!IsDigit(Peek())) return Fail("Expected an exponent");
-      while (IsDigit(Peek())) ++pos_;
-    }
-    if (IsNameChar(Peek()) || Peek() == '.') return Fail("Expected end of number");
-    const char* first = s_.data() + start;
-    const char* last = s_.data() + pos_;
-    if (!whole) {
-      double d = 0;
-      if (ShortDecimal(first, last, d)) {
-        value = TVariant(negative ? -d : d);
-        return true;
+      fracStart = ++p;
+      if (taken.count == 0) {
+        while (p < end && *p == '0') ++p;
       }
+      p = TakeDigits(p, end, taken);
+      fracEnd = p;
+    }
+    std::int64_t exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      whole = false;
+      ++p;
+      bool minus = false;
+      if (p < end && (*p == '+' || *p == '-')) minus = *p++ == '-';
+      if (!(p < end && IsDigit(*p))) {
+        p_ = p;
+        return Fail("Expected an exponent");
+      }
+      for (; p < end && IsDigit(*p); ++p) {
+        if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+      }
+      if (minus) exponent = -exponent;
+    }
+    p_ = p;
+    if (IsNameChar(Peek()) || Peek() == '.') return Fail("Expected end of number");
+    const char* const last = p;
+    const std::uint64_t m = taken.value;
+    const std::ptrdiff_t digits = taken.count;
+
+    if (whole && digits <= 18) {  // below 10^18: exact in 64 bits
+      const auto n = static_cast<std::int64_t>(m);
+      SetWholeNumber(value, negative ? -n : n);
+      return true;
+    }
+    double d = 0;
+    // m x 10^scale is the value: each fraction digit, leading zeros included, is a place.
+    if (!whole && digits <= 15 &&
+        ScaledDecimal(m, static_cast<int>(digits), exponent - (fracEnd - fracStart), d)) {
+      value.Set(negative ? -d : d);
+      return true;
     }
     if (whole) {
       std::int64_t n = 0;
-      const auto [end, ec] = std::from_chars(first, last, n);
-      if (ec == std::errc() && end == last) {
-        value = WholeNumber(negative ? -n : n);
+      const auto [stop, ec] = std::from_chars(first, last, n);
+      if (ec == std::errc() && stop == last) {
+        SetWholeNumber(value, negative ? -n : n);
         return true;
       }
     }
-    double d = 0;
-    const auto [end, ec] = DoubleFromChars(first, last, d);
-    if (ec != std::errc() || end != last) {
-      pos_ = start;
+    const auto [stop, ec] = DoubleFromChars(first, last, d);
+    if (ec != std::errc() || stop != last) {
+      p_ = first;
       return Fail("Number out of range");
     }
-    value = TVariant(negative ? -d : d);
+    value.Set(negative ? -d : d);
     return true;
   }
 
-  // The usual data values (up to 15 significant digits, a fraction and exponent within 22
-  // places) straight into a double: the digits make an integer m below 2^53 and 10^k is exact
-  // for |k| <= 22, so m x 10^k and m / 10^k are each one correctly rounded operation, the same
-  // double the general conversion gives. False leaves the text to the general conversion.
-  static bool ShortDecimal(const char* p, const char* last, double& out) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t m = 0;
-    int digits = 0;  // significant digits taken into m
-    int scale = 0;   // power of ten of m's last digit
-    bool point = false;
-    for (; p < last && (IsDigit(*p) || *p == '.'); ++p) {
-      if (*p == '.') {
-        point = true;
-        continue;
-      }
-      if (m == 0 && *p == '0') {
-        if (point) --scale;  // leading zeros of a fraction only move the point
-        continue;
-      }
-      if (++digits > 15) return false;
-      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (point) --scale;
-    }
-    if (p < last) {  // the exponent
-      ++p;
-      bool minus = false;
-      if (*p == '+' || *p == '-') minus = *p++ == '-';
-      int e = 0;
-      for (; p < last; ++p) {
-        if (e > 1000) return false;
-        e = e * 10 + (*p - '0');
-      }
-      scale += minus ? -e : e;
-    }
-    if (m == 0) {
-      out = 0;
-      return true;
-    }
-    if (scale < -22 || scale > 22) return false;
-    const double dm = static_cast<double>(m);
-    out = scale < 0 ? dm / kPow10[-scale] : dm * kPow10[scale];
-    return true;
-  }
-
-  std::string_view s_;
-  std::size_t pos_ = 0;
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  std::size_t used_ = 0;  // argument slots filled
   TScriptError& error_;
 };
 
@@ -479,7 +607,13 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
     const InvokeKind kind = st.kind == TStatement::Kind::Put     ? InvokeKind::PropertyPut
                             : st.kind == TStatement::Kind::Print ? InvokeKind::PropertyGet
                                                                  : InvokeKind::Method;
-    if (object == &draw_) member = FindMemberByDispId(id);
+    if (object == &draw_) {
+      if (id != member_id_) {  // the same call line after line finds its row once
+        member_id_ = id;
+        member_row_ = FindMemberByDispId(id);
+      }
+      member = member_row_;
+    }
     std::span<const TVariant> args = st.args;
     if (options_.Sandbox && member != nullptr && !SandboxCall(id, args, error)) return false;
     if (options_.Filter && !options_.Filter(*object, id, kind, args)) return refuse();
@@ -499,7 +633,7 @@ bool TScriptHost::Execute(const TStatement& st, TScriptError& error) {
       DeleteBitmapHandle(static_cast<TBitmapHandle>(*handle));
     }
   }
-  result_ = TVariant();  // let go of byte arrays and objects now
+  if (!result_.IsEmpty()) result_ = TVariant();  // let go of byte arrays and objects now
   return true;
 }
 
@@ -508,7 +642,7 @@ bool TScriptHost::LookUp(IAutoObject& object, std::string_view name, DispId& id)
   // on line after line. Objects reached along a dotted name are asked every time.
   if (&object != &draw_) return object.GetIDOfName(name, id) == kS_OK;
   // Long runs of one call (AddPoint line after line) are answered by the last name alone.
-  if (name == last_name_) {
+  if (SameBytes(name, last_name_)) {
     id = last_id_;
     return true;
   }
@@ -581,7 +715,7 @@ TRunStatus TScriptHost::Run(TByteSource& source, std::string_view scriptName,
   TScriptReader reader(source);
   bool failed = false;
   std::size_t number = 0;
-  for (std::string line; reader.Next(line);) {
+  for (std::string_view line; reader.Next(line);) {
     ++number;
     TScriptError error;
     const bool ok = RunLine(line, error);

@@ -31,6 +31,10 @@
 #include "plotvane/Sandbox.h"
 #include "plotvane/ScriptReader.h"
 
+namespace pv {
+struct TMemberInfo;
+}  // namespace pv
+
 namespace pv::script {
 
 // The code of every syntax error (a script engine's "Syntax error").
@@ -126,6 +130,8 @@ class TScriptHost {
   std::unordered_map<std::string, DispId, NameHash, std::equal_to<>> ids_;
   std::string last_name_;  // the last name found, and its id
   DispId last_id_ = 0;
+  DispId member_id_ = 0;  // the last member of the Draw object called, and its row
+  const TMemberInfo* member_row_ = nullptr;
   std::vector<TVariant> sandboxed_;  // arguments with file names resolved in the sandbox
   TVariant result_;
 };

@@ -21,6 +21,12 @@ std::ptrdiff_t TTextSource::Read(char* buffer, std::size_t size, std::string&) {
   return static_cast<std::ptrdiff_t>(n);
 }
 
+std::optional<std::string_view> TTextSource::Lend() {
+  const std::string_view all = text_;
+  text_ = {};
+  return all;
+}
+
 std::ptrdiff_t TStreamSource::Read(char* buffer, std::size_t size, std::string& reason) {
   in_.read(buffer, static_cast<std::streamsize>(size));
   const std::streamsize n = in_.gcount();
@@ -55,20 +61,24 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kSaveAs =
     "; save the script as UTF-8, or as UTF-16 with a byte order mark";
 
-// The offset of the first byte that does not start a well-formed UTF-8 sequence (overlong
-// forms, surrogates and values above U+10FFFF are not), or npos.
-std::size_t InvalidUtf8(std::string_view s) {
+// The offset of the first byte that is NUL or does not start a well-formed UTF-8 sequence
+// (overlong forms, surrogates and values above U+10FFFF are not), or npos.
+std::size_t FirstBadByte(std::string_view s) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
   std::size_t i = 0;
   while (i < s.size()) {
-    // Scripts are nearly all ASCII: eight bytes at a time while no byte has its top bit set.
+    // Scripts are nearly all ASCII: eight bytes at a time while no byte has its top bit set and
+    // none is zero.
     while (s.size() - i >= 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080u) != 0) break;
+      if (((word | ((word - kLow) & ~word)) & kHigh) != 0) break;
       i += 8;
     }
     if (i >= s.size()) break;
     const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead == 0) return i;
     if (lead < 0x80) {
       ++i;
       continue;
@@ -133,7 +143,9 @@ std::string Hex2(unsigned char byte) {
 bool TScriptReader::Fail(std::string reason) {
   error_ = std::move(reason);
   buffer_.clear();
+  bytes_ = {};
   pos_ = 0;
+  checked_ = 0;
   end_ = true;
   return false;
 }
@@ -144,8 +156,18 @@ bool TScriptReader::FailEncoding(std::string what) {
 
 bool TScriptReader::Fill() {
   if (end_) return false;
+  if (!askedToLend_) {  // the first time: a source in memory lends all its bytes
+    askedToLend_ = true;
+    if (const std::optional<std::string_view> all = source_.Lend()) {
+      end_ = true;
+      bytes_ = *all;
+      return !all->empty();
+    }
+  }
   if (pos_ > 0) {  // drop the lines already returned before the buffer grows
     buffer_.erase(0, pos_);
+    bytes_ = buffer_;
+    checked_ = checked_ > pos_ ? checked_ - pos_ : 0;
     pos_ = 0;
   }
   if (chunk_.empty()) chunk_.resize(kChunk);
@@ -157,6 +179,7 @@ bool TScriptReader::Fill() {
     return false;
   }
   buffer_.append(chunk_.data(), static_cast<std::size_t>(n));
+  bytes_ = buffer_;
   return true;
 }
 
@@ -165,7 +188,7 @@ bool TScriptReader::DetectEncoding() {
   // Reads until the mark is known, and no further: on a terminal a short first line runs as
   // soon as it is typed.
   const auto mayBeMark = [this] {
-    const std::string_view head(buffer_);
+    const std::string_view head(bytes_);
     if (head.size() >= 4) return false;
     for (const std::string_view mark :
          {kUtf32LE, kUtf32BE, std::string_view("\xEF\xBB\xBF"), std::string_view("\xFE\xFF")}) {
@@ -176,7 +199,7 @@ bool TScriptReader::DetectEncoding() {
   while (mayBeMark() && Fill()) {
   }
   if (!error_.empty()) return false;
-  const std::string_view head(buffer_);
+  const std::string_view head(bytes_);
   if (head.starts_with(kUtf32LE) || head.starts_with(kUtf32BE)) {
     return FailEncoding("UTF-32 is not supported");
   }
@@ -195,24 +218,31 @@ bool TScriptReader::DetectEncoding() {
   return true;
 }
 
-bool TScriptReader::Next(std::string& line) {
-  line.clear();
+bool TScriptReader::Next(std::string_view& line) {
+  line = {};
   if (!error_.empty()) return false;
   if (encoding_ == Encoding::Unknown && !DetectEncoding()) return false;
   return encoding_ == Encoding::Utf8 ? NextUtf8(line) : NextUtf16(line);
 }
 
-bool TScriptReader::NextUtf8(std::string& line) {
+bool TScriptReader::Next(std::string& line) {
+  std::string_view view;
+  const bool more = Next(view);
+  line.assign(view);
+  return more;
+}
+
+bool TScriptReader::NextUtf8(std::string_view& line) {
   std::size_t scanned = 0;  // bytes after pos_ known to hold no line end
   std::size_t end = 0;
   for (;;) {
-    end = buffer_.find('\n', pos_ + scanned);
-    if (end != std::string::npos) break;
-    scanned = buffer_.size() - pos_;
+    end = bytes_.find('\n', pos_ + scanned);
+    if (end != std::string_view::npos) break;
+    scanned = bytes_.size() - pos_;
     if (scanned > kMaxLineBytes) break;
     if (!Fill()) {
       if (!error_.empty()) return false;
-      end = buffer_.size();
+      end = bytes_.size();
       break;
     }
   }
@@ -221,51 +251,61 @@ bool TScriptReader::NextUtf8(std::string& line) {
     return Fail("line " + std::to_string(number) + " is longer than " +
                 std::to_string(kMaxLineBytes) + " bytes");
   }
-  if (end == pos_ && end == buffer_.size()) return false;  // the end of the script
-  std::string_view text(buffer_.data() + pos_, end - pos_);
-  pos_ = std::min(end + 1, buffer_.size());
+  if (end == pos_ && end == bytes_.size()) return false;  // the end of the script
+  std::string_view text = bytes_.substr(pos_, end - pos_);
+  pos_ = std::min(end + 1, bytes_.size());
   if (text.ends_with('\r')) text.remove_suffix(1);
 
-  const std::size_t nul = text.find('\0');
-  const std::size_t bad = InvalidUtf8(text.substr(0, nul));
-  if (bad != std::string_view::npos) {
+  // The bytes are checked a block ahead of the lines, which costs less than line by line; a line
+  // at or beyond a bad byte found that way is checked on its own, for the column to report.
+  const std::size_t lineEnd = static_cast<std::size_t>(text.data() - bytes_.data()) + text.size();
+  if (lineEnd > checked_) {
+    const std::size_t from = static_cast<std::size_t>(text.data() - bytes_.data());
+    const std::string_view block =
+        bytes_.substr(from, std::max(lineEnd - from, std::min(kChunk, bytes_.size() - from)));
+    const std::size_t bad = FirstBadByte(block);
+    checked_ = from + (bad == std::string_view::npos ? block.size() : bad);
+  }
+  if (lineEnd <= checked_) {
+    // Checked with the block.
+  } else if (const std::size_t bad = FirstBadByte(text); bad != std::string_view::npos) {
+    if (text[bad] == '\0') {
+      return FailEncoding("line " + std::to_string(number) + " holds a NUL byte at column " +
+                          std::to_string(bad + 1) +
+                          ", as UTF-16 or UTF-32 without a byte order mark does");
+    }
     return FailEncoding("line " + std::to_string(number) + " is not UTF-8 (byte " +
                         Hex2(static_cast<unsigned char>(text[bad])) + " at column " +
                         std::to_string(bad + 1) + ")");
   }
-  if (nul != std::string_view::npos) {
-    return FailEncoding("line " + std::to_string(number) + " holds a NUL byte at column " +
-                        std::to_string(nul + 1) +
-                        ", as UTF-16 or UTF-32 without a byte order mark does");
-  }
-  line.assign(text);
+  line = text;
   ++lines_;
   return true;
 }
 
-bool TScriptReader::NextUtf16(std::string& line) {
+bool TScriptReader::NextUtf16(std::string_view& line) {
   const bool little = encoding_ == Encoding::Utf16LE;
   const auto unitAt = [&](std::size_t at) -> std::uint32_t {
-    const auto a = static_cast<unsigned char>(buffer_[at]);
-    const auto b = static_cast<unsigned char>(buffer_[at + 1]);
+    const auto a = static_cast<unsigned char>(bytes_[at]);
+    const auto b = static_cast<unsigned char>(bytes_[at + 1]);
     return little ? (a | (b << 8)) : ((a << 8) | b);
   };
   std::size_t scanned = 0;  // bytes after pos_ known to hold no line end, always even
   std::size_t end = 0;
   for (;;) {
-    end = std::string::npos;
-    for (std::size_t at = pos_ + scanned; at + 1 < buffer_.size(); at += 2) {
+    end = std::string_view::npos;
+    for (std::size_t at = pos_ + scanned; at + 1 < bytes_.size(); at += 2) {
       if (unitAt(at) == '\n') {
         end = at;
         break;
       }
     }
-    if (end != std::string::npos) break;
-    scanned = (buffer_.size() - pos_) & ~std::size_t{1};
+    if (end != std::string_view::npos) break;
+    scanned = (bytes_.size() - pos_) & ~std::size_t{1};
     if (scanned > 2 * kMaxLineBytes) break;
     if (!Fill()) {
       if (!error_.empty()) return false;
-      end = buffer_.size();
+      end = bytes_.size();
       break;
     }
   }
@@ -274,16 +314,17 @@ bool TScriptReader::NextUtf16(std::string& line) {
     return Fail("line " + std::to_string(number) + " is longer than " +
                 std::to_string(kMaxLineBytes) + " characters");
   }
-  if (end == pos_ && end == buffer_.size()) return false;  // the end of the script
+  if (end == pos_ && end == bytes_.size()) return false;  // the end of the script
   if ((end - pos_) % 2 != 0) {
     return FailEncoding("the UTF-16 text ends in the middle of a character");
   }
   const std::size_t first = pos_;
-  pos_ = std::min(end + 2, buffer_.size());
+  pos_ = std::min(end + 2, bytes_.size());
   std::size_t last = end;
   if (last > first && unitAt(last - 2) == '\r') last -= 2;
 
-  line.reserve(last - first);
+  line_.clear();
+  line_.reserve(last - first);
   for (std::size_t at = first; at < last; at += 2) {
     std::uint32_t cp = unitAt(at);
     const auto column = [&] { return std::to_string((at - first) / 2 + 1); };
@@ -302,8 +343,9 @@ bool TScriptReader::NextUtf16(std::string& line) {
       return FailEncoding("line " + std::to_string(number) +
                           " is not UTF-16 (an unpaired surrogate at column " + column() + ")");
     }
-    AppendUtf8(line, cp);
+    AppendUtf8(line_, cp);
   }
+  line = line_;
   ++lines_;
   return true;
 }

@@ -3,7 +3,7 @@
 //
 //   pv::script::TFileSource file(fd);
 //   pv::script::TScriptReader reader(file);
-//   for (std::string line; reader.Next(line);) Run(line);
+//   for (std::string_view line; reader.Next(line);) Run(line);
 //   if (!reader.Error().empty()) Report(reader.Error());   // "Is a directory", "unreadable ..."
 //
 // A script is UTF-8 (a leading byte-order mark is skipped) or UTF-16 with its byte-order mark,
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ class TByteSource {
   // Reads up to `size` bytes into `buffer`: the count read, 0 at the end, or -1 with the reason
   // in `reason`.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size, std::string& reason) = 0;
+  // A source whose bytes are all in memory lends them instead: all of them at once, for as long
+  // as the source lives, after which it has none left to read. Nothing when it cannot.
+  virtual std::optional<std::string_view> Lend() { return std::nullopt; }
 };
 
 // The bytes of a text in memory.
@@ -38,6 +42,7 @@ class TTextSource : public TByteSource {
  public:
   explicit TTextSource(std::string_view text) : text_(text) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size, std::string& reason) override;
+  std::optional<std::string_view> Lend() override;
 
  private:
   std::string_view text_;
@@ -68,8 +73,10 @@ class TScriptReader {
  public:
   explicit TScriptReader(TByteSource& source) : source_(source) {}
 
-  // The next line as UTF-8, without its "\n" or "\r\n". False at the end of the script and
-  // when it cannot be read on (then Error() says why).
+  // The next line as UTF-8, without its "\n" or "\r\n", valid until the next call. False at
+  // the end of the script and when it cannot be read on (then Error() says why).
+  bool Next(std::string_view& line);
+  // The same as a copy.
   bool Next(std::string& line);
   // Why the script could not be read to its end; empty when it was (or has not failed yet).
   const std::string& Error() const { return error_; }
@@ -77,10 +84,10 @@ class TScriptReader {
  private:
   enum class Encoding : unsigned char { Unknown, Utf8, Utf16LE, Utf16BE };
 
-  bool Fill();  // appends more bytes to buffer_; false at the end or on an error
+  bool Fill();  // makes more bytes available; false at the end or on an error
   bool DetectEncoding();
-  bool NextUtf8(std::string& line);
-  bool NextUtf16(std::string& line);
+  bool NextUtf8(std::string_view& line);
+  bool NextUtf16(std::string_view& line);
   bool Fail(std::string reason);
   bool FailEncoding(std::string what);
 
@@ -88,7 +95,12 @@ class TScriptReader {
   Encoding encoding_ = Encoding::Unknown;
   std::vector<char> chunk_;  // what one read brings
   std::string buffer_;       // bytes read and not yet returned, from pos_ on
+  // The bytes at hand: buffer_'s, or all of a source that lends them (then nothing is copied).
+  std::string_view bytes_;
   std::size_t pos_ = 0;
+  std::size_t checked_ = 0;  // bytes_ up to here hold no NUL and only well-formed UTF-8
+  std::string line_;  // a line converted from UTF-16
+  bool askedToLend_ = false;
   bool end_ = false;       // the source reported its end
   std::size_t lines_ = 0;  // lines returned so far
   std::string error_;

@@ -58,10 +58,14 @@ using namespace idl;
 template <typename T>
 struct Idl;
 
+// The kind asked for is read on the spot; any other goes through the conversion.
 template <typename V, V (*FromFn)(const TVariant&)>
 struct IdlScalar {
   using Value = V;
-  static Value From(const TVariant& v) { return FromFn(v); }
+  static Value From(const TVariant& v) {
+    if (const V* same = v.If<V>()) return *same;
+    return FromFn(v);
+  }
   static TVariant To(Value v) { return TVariant(v); }
 };
 
@@ -72,7 +76,13 @@ struct Idl<short> : IdlScalar<std::int16_t, VariantToI2> {};
 template <>
 struct Idl<float> : IdlScalar<float, VariantToR4> {};
 template <>
-struct Idl<double> : IdlScalar<double, VariantToR8> {};
+struct Idl<double> : IdlScalar<double, VariantToR8> {
+  // A whole number in a script or a host's integer variable is the usual other kind.
+  static Value From(const TVariant& v) {
+    if (const std::int32_t* whole = v.If<std::int32_t>()) return *whole;
+    return IdlScalar::From(v);
+  }
+};
 template <>
 struct Idl<VARIANT_BOOL> : IdlScalar<bool, VariantToBool> {};
 template <>
@@ -92,20 +102,40 @@ struct Idl<TxDateTimeFormat> : Idl<long> {};
 template <>
 struct Idl<TxStackedTextAlign> : Idl<long> {};
 
+// A text argument: the variant's own text when it holds one (nothing is copied for a member
+// that only reads it), else the text it converts to.
+class TTextArg {
+ public:
+  explicit TTextArg(const TVariant& v) {
+    if (const std::string* text = v.If<std::string>()) {
+      borrowed_ = text;
+    } else {
+      owned_ = VariantToString(v);
+    }
+  }
+  std::string_view View() const { return borrowed_ != nullptr ? *borrowed_ : owned_; }
+
+ private:
+  const std::string* borrowed_ = nullptr;
+  std::string owned_;
+};
+
 template <>
 struct Idl<BSTR> {
   using Value = std::string;
-  static Value From(const TVariant& v) {
-    if (const std::string* s = v.If<std::string>()) return *s;
-    return VariantToString(v);
-  }
+  using Arg = TTextArg;
+  static Arg From(const TVariant& v) { return TTextArg(v); }
   static TVariant To(Value v) { return TVariant(std::move(v)); }
 };
 
 template <>
 struct Idl<OLE_COLOR> {
   using Value = std::int32_t;
-  static Value From(const TVariant& v) { return VariantToColor(v); }
+  static Value From(const TVariant& v) {
+    if (const TOleColor* c = v.If<TOleColor>()) return c->Value;
+    if (const std::int32_t* whole = v.If<std::int32_t>()) return *whole;
+    return VariantToColor(v);
+  }
   static TVariant To(Value v) { return TVariant(TOleColor{v}); }
 };
 
@@ -126,9 +156,19 @@ struct Idl<VARIANT> {
   static TVariant To(Value v) { return v; }
 };
 
+// What an argument of interface type T arrives as: its value, or for a text a TTextArg.
+template <typename T>
+struct ArgOf {
+  using type = typename Idl<T>::Value;
+};
+template <>
+struct ArgOf<BSTR> {
+  using type = Idl<BSTR>::Arg;
+};
+
 // Argument `index` as type T; a conversion failure names the argument.
 template <typename T>
-typename Idl<T>::Value ArgFrom(std::span<const TVariant> args, std::size_t index) {
+typename ArgOf<T>::type ArgFrom(std::span<const TVariant> args, std::size_t index) {
   try {
     return Idl<T>::From(args[index]);
   } catch (EOleError& e) {
@@ -167,7 +207,10 @@ std::int32_t PenStyleToInterface(TPenStyle style) {
 template <TConversion Conv, typename C, typename V>
 C ToControl(V&& v) {
   using D = std::decay_t<V>;
-  if constexpr (std::is_same_v<C, TPenStyle>) {
+  if constexpr (std::is_same_v<D, TTextArg>) {
+    static_assert(std::is_same_v<C, std::string_view> || std::is_same_v<C, std::string>);
+    return C(v.View());
+  } else if constexpr (std::is_same_v<C, TPenStyle>) {
     static_assert(Conv == cvPenStyle, "pen styles cross with cvPenStyle");
     return PenStyleFromInterface(v);
   } else if constexpr (std::is_same_v<C, std::uint16_t>) {
@@ -263,7 +306,7 @@ void CallWith(TPlotvane& self, [[maybe_unused]] std::span<const TVariant> args, 
   using Args = typename F::Args;
   auto& target = TargetOf<typename F::Class>(self);
   // Braced initialisation converts the arguments in order, so the first bad one is reported.
-  [[maybe_unused]] std::tuple<typename Idl<Ps>::Value...> values{ArgFrom<Ps>(args, I)...};
+  [[maybe_unused]] std::tuple<typename ArgOf<Ps>::type...> values{ArgFrom<Ps>(args, I)...};
   if constexpr (std::is_void_v<R>) {
     (target.*Fn)(ToControl<Conv, std::decay_t<std::tuple_element_t<I, Args>>>(
         std::get<I>(std::move(values)))...);
@@ -377,7 +420,7 @@ HResult TPlotvane::GetIDOfName(std::string_view name, DispId& id) const {
 
 HResult TPlotvane::Invoke(DispId id, InvokeKind kind, std::span<const TVariant> args,
                           TVariant& result, TErrorInfo* error) {
-  result = TVariant();
+  if (!result.IsEmpty()) result = TVariant();
   try {
     const auto index = FindMemberIndexByDispId(id);
     if (!index) ThrowMemberNotFound();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "control/pvGraphControl.h"
@@ -256,30 +257,31 @@ const TEnumIndex& EnumIndex() {
   return index;
 }
 
-// Dispids run from 1 to 203 apart from two standard negative ones; a direct table serves them.
+// Dispids run from 1 to 203 apart from two standard negative ones; a direct table serves them,
+// built when the program is compiled (a late-bound host looks a dispid up on every call).
 constexpr DispId kDirectDispIds = 256;
+constexpr std::size_t kOtherDispIds = 8;
 
 struct TDispIdIndex {
   std::array<std::int16_t, kDirectDispIds> direct{};
-  std::vector<std::pair<DispId, std::int16_t>> others;
+  std::array<std::pair<DispId, std::int16_t>, kOtherDispIds> others{};
+  std::size_t otherCount = 0;
 };
 
-const TDispIdIndex& DispIdIndex() {
-  static const TDispIdIndex index = [] {
-    TDispIdIndex idx;
-    idx.direct.fill(-1);
-    for (std::size_t i = 0; i < std::size(kIPlotvaneMembers); ++i) {
-      const DispId id = kIPlotvaneMembers[i].Id;
-      if (id >= 0 && id < kDirectDispIds) {
-        idx.direct[static_cast<std::size_t>(id)] = static_cast<std::int16_t>(i);
-      } else {
-        idx.others.emplace_back(id, static_cast<std::int16_t>(i));
-      }
+constexpr TDispIdIndex kDispIdIndex = [] {
+  TDispIdIndex idx;
+  for (std::int16_t& i : idx.direct) i = -1;
+  for (std::size_t i = 0; i < std::size(kIPlotvaneMembers); ++i) {
+    const DispId id = kIPlotvaneMembers[i].Id;
+    if (id >= 0 && id < kDirectDispIds) {
+      idx.direct[static_cast<std::size_t>(id)] = static_cast<std::int16_t>(i);
+    } else {
+      // More dispids outside the direct range than kOtherDispIds stop the build here.
+      idx.others.at(idx.otherCount++) = {id, static_cast<std::int16_t>(i)};
     }
-    return idx;
-  }();
-  return index;
-}
+  }
+  return idx;
+}();
 
 }  // namespace
 
@@ -317,14 +319,14 @@ std::optional<std::size_t> FindMemberIndex(std::string_view name) {
 }
 
 std::optional<std::size_t> FindMemberIndexByDispId(DispId id) {
-  const TDispIdIndex& idx = DispIdIndex();
+  const TDispIdIndex& idx = kDispIdIndex;
   if (id >= 0 && id < kDirectDispIds) {
     const std::int16_t i = idx.direct[static_cast<std::size_t>(id)];
     if (i < 0) return std::nullopt;
     return static_cast<std::size_t>(i);
   }
-  for (const auto& [other, i] : idx.others) {
-    if (other == id) return static_cast<std::size_t>(i);
+  for (std::size_t k = 0; k < idx.otherCount; ++k) {
+    if (idx.others[k].first == id) return static_cast<std::size_t>(idx.others[k].second);
   }
   return std::nullopt;
 }

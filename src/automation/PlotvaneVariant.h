@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -125,6 +126,27 @@ class TVariant {
   template <typename T>
     requires std::is_base_of_v<IAutoObject, T>
   TVariant(std::shared_ptr<T> v) : value_(std::shared_ptr<IAutoObject>(std::move(v))) {}
+
+  // Replace the value in place. A value of the kind already held is assigned to it, without a
+  // new variant and, for a text, without new storage: a parser filling the same arguments line
+  // after line.
+  void Set(bool v) { value_ = v; }
+  void Set(std::int16_t v) { value_ = v; }
+  void Set(std::int32_t v) { value_ = v; }
+  void Set(float v) { value_ = v; }
+  void Set(double v) { value_ = v; }
+  void Set(std::string&& v) { value_ = std::move(v); }
+  void SetString(std::string_view v) {
+    if (auto* text = std::get_if<std::string>(&value_)) {
+      if (text->size() == v.size()) {  // the usual case of a reader refilling its arguments
+        if (!v.empty()) std::memmove(text->data(), v.data(), v.size());
+      } else {
+        text->assign(v);
+      }
+    } else {
+      value_.emplace<std::string>(v);
+    }
+  }
 
   VarType Type() const { return static_cast<VarType>(value_.index()); }
   bool IsEmpty() const { return value_.index() == 0; }

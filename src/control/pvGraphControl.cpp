@@ -70,7 +70,7 @@ void TpvGraphControl::AddData(std::string_view Name, double Value, TColor Colour
 }
 
 void TpvGraphControl::AddPoint(double X, double Y, TColor Colour, std::string_view LineName) {
-  Graph->AddPoint(X, Y, GetColour(Colour), LineName);
+  Graph->AddPoint(X, Y, ColourText(Colour), LineName);
 }
 
 void TpvGraphControl::AddGroupedData(std::string_view Group, std::string_view Name, double Value,

@@ -14,18 +14,6 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string GetColour(TColor colour) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const auto v = static_cast<std::uint32_t>(colour);
-  std::string text(6, '0');
-  for (int byte = 0; byte < 3; ++byte) {
-    const unsigned b = (v >> (8 * byte)) & 0xFFu;
-    text[static_cast<std::size_t>(2 * byte)] = kDigits[b >> 4];
-    text[static_cast<std::size_t>(2 * byte + 1)] = kDigits[b & 0xFu];
-  }
-  return text;
-}
-
 std::string NormaliseColourText(std::string_view text) {
   if (text.size() > 1 && (text.front() == '#' || text.front() == '$')) text.remove_prefix(1);
   std::string out(text);

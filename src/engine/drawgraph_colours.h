@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +18,30 @@
 
 namespace pv {
 
+// The six digits of GetColour in place, for a caller that only passes them on (every point a
+// host adds goes through here, and a string for each would cost more than the rest of the call).
+struct TColourText {
+  std::array<char, 6> Digits;
+  std::string_view View() const { return {Digits.data(), Digits.size()}; }
+};
+
+inline TColourText ColourText(TColor colour) {
+  // Each byte as its two digits at once.
+  static constexpr auto kPairs = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0xFu]};
+    return pairs;
+  }();
+  const auto v = static_cast<std::uint32_t>(colour);
+  const auto& r = kPairs[v & 0xFFu];
+  const auto& g = kPairs[(v >> 8) & 0xFFu];
+  const auto& b = kPairs[(v >> 16) & 0xFFu];
+  return TColourText{{r[0], r[1], g[0], g[1], b[0], b[1]}};
+}
+
 // Six upper-case hexadecimal digits, red first; the top byte of the value is ignored.
-std::string GetColour(TColor colour);
+inline std::string GetColour(TColor colour) { return std::string(ColourText(colour).View()); }
 
 // Drops one leading "#" or "$" from a text longer than one character and turns every letter
 // o or O into the digit 0.

@@ -31,6 +31,10 @@ void TDrawGraph::AddPoint(double X, double Y, std::string_view Color, std::strin
   }
 }
 
+void TDrawGraph::AddPoint(double X, double Y, const TColourText& Color, std::string_view LineName) {
+  Points.Add(RoundToGeneral(X), RoundToGeneral(Y), Color.View(), LineName);
+}
+
 void TDrawGraph::AddStackedData(std::string_view Group, std::string_view Name, double Value,
                                 std::string_view Colour) {
   if (StackedGroupIndex.try_emplace(std::string(Group), StackedGroupList.size()).second) {

@@ -2,9 +2,13 @@
 #include "engine/drawgraph_lists.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "engine/case_fold.h"
+#include "platform/SameBytes.h"
 
 namespace pv {
 
@@ -42,11 +46,35 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // ---------------------------------------------------------------------------------------------
 
+void TPointStore::AddBlock() {
+  const std::size_t size = BlockSize(blocks_.size());
+  // Raw storage, not zeroed first: every point is written before it is read.
+  blocks_.push_back(std::unique_ptr<TLinePoint, FreeBlock>(
+      static_cast<TLinePoint*>(::operator new(size * sizeof(TLinePoint)))));
+  next_ = blocks_.back().get();
+  block_end_ = next_ + size;
+}
+
 std::uint64_t TPointList::ShortKey(std::string_view colour) {
-  if (colour.size() > 7) return 0;
-  std::uint64_t key = colour.size() + 1;  // never 0, and texts of different lengths differ
-  for (const char c : colour) key = (key << 8) | static_cast<unsigned char>(c);
-  return key;
+  const std::size_t n = colour.size();
+  if (n > 7) return 0;
+  // The bytes in the low 56 bits, the length + 1 above them: never 0, and texts of different
+  // lengths differ.
+  std::uint64_t key = 0;
+  if (n >= 4 && std::endian::native == std::endian::little) {
+    // The first four and the last four bytes, overlapping where the text is shorter than eight:
+    // an overlapping byte lands on its own place twice.
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, colour.data(), 4);
+    std::memcpy(&tail, colour.data() + n - 4, 4);
+    key = head | (std::uint64_t{tail} << (8 * (n - 4)));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(colour[i])} << (8 * i);
+    }
+  }
+  return key | (std::uint64_t{n + 1} << 56);
 }
 
 std::size_t TPointList::FindGroup(std::string_view colour) {
@@ -55,7 +83,13 @@ std::size_t TPointList::FindGroup(std::string_view colour) {
   const auto same = [&](std::size_t g) {
     return key != 0 ? short_keys_[g] == key : groups_[g].Colour == colour;
   };
-  if (!groups_.empty() && same(last_group_)) return last_group_;
+  if (!groups_.empty()) {
+    if (same(last_group_)) return last_group_;
+    // Series added in turn, a point each, repeat the order of the colours: the group that came
+    // after the last one last time is the likely one now.
+    const std::size_t next = next_group_[last_group_];
+    if (next < groups_.size() && same(next)) return next;
+  }
   // A handful of series is the usual case; a scan beats hashing the colour there.
   if (groups_.size() <= 16) {
     for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -65,9 +99,9 @@ std::size_t TPointList::FindGroup(std::string_view colour) {
     return it->second;
   }
   const std::size_t g = groups_.size();
-  groups_.push_back(Series{std::string(colour), {}});
+  groups_.push_back(Series{std::string(colour), {}, {}});
   short_keys_.push_back(key);
-  last_name_of_group_.push_back(UINT32_MAX);
+  next_group_.push_back(SIZE_MAX);
   if (g == 16) {  // from now on by hash
     for (std::size_t k = 0; k < groups_.size(); ++k) group_of_.emplace(groups_[k].Colour, k);
   } else if (g > 16) {
@@ -78,12 +112,14 @@ std::size_t TPointList::FindGroup(std::string_view colour) {
 
 void TPointList::Add(double x, double y, std::string_view colour, std::string_view name) {
   const std::size_t g = FindGroup(colour);
-  std::uint32_t& name_index = last_name_of_group_[g];
-  if (name_index == UINT32_MAX || names_[name_index] != name) {
-    name_index = static_cast<std::uint32_t>(names_.size());
+  Series& series = groups_[g];
+  if (series.Names.empty() || !SameBytes(names_[series.Names.back().Name], name)) {
+    series.Names.push_back(TNameRun{static_cast<std::uint32_t>(series.Points.size()),
+                                    static_cast<std::uint32_t>(names_.size())});
     names_.emplace_back(name);
   }
-  groups_[g].Points.push_back(TLinePoint{x, y, name_index});
+  series.Points.push_back(TLinePoint{x, y});
+  if (count_ != 0) next_group_[last_group_] = g;
   last_group_ = g;
   ++count_;
   // Appending to the last group keeps the flat index valid; it only needs the new slot.
@@ -99,7 +135,7 @@ void TPointList::Clear() {
   groups_.clear();
   short_keys_.clear();
   names_.clear();
-  last_name_of_group_.clear();
+  next_group_.clear();
   group_of_.clear();
   last_group_ = 0;
   count_ = 0;
@@ -127,6 +163,15 @@ const TLinePoint& TPointList::At(int i) const {
 }
 
 const std::string& TPointList::Colour(int i) const { return groups_[SlotAt(i).group].Colour; }
+
+const std::string& TPointList::Name(int i) const {
+  const Slot& s = SlotAt(i);
+  const std::vector<TNameRun>& runs = groups_[s.group].Names;
+  // The last run that starts at or before the point; the first starts at 0.
+  const auto after = std::upper_bound(runs.begin(), runs.end(), s.index,
+                                      [](std::uint32_t k, const TNameRun& r) { return k < r.First; });
+  return names_[std::prev(after)->Name];
+}
 
 // ---------------------------------------------------------------------------------------------
 

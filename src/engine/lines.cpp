@@ -141,18 +141,13 @@ void TDrawGraph::DrawLineGraph() {
     left -= f;
     bottom += f;
   }
-  canvas.Brush.SetColor(FPlotAreaColor);
-  canvas.Pen.Color = FPlotAreaColor;
-  canvas.Rectangle(left, top, right + 1, bottom + 1);
+  const TRect plot{left, top, right + 1, bottom + 1};
+  FillPlotArea(plot);
 
   DrawVValueAxis(dgtLine);
   DrawLineXAxis();
 
-  if (FShowPlotBorder) {
-    canvas.Pen.Color = FGraphPen;
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.Rectangle(left, top, right + 1, bottom + 1);
-  }
+  OutlinePlotArea(plot);
 
   canvas.Pen.Width = FLineWidth;
   FXPixelsPerUnit = XLinePX;
@@ -313,8 +308,8 @@ void TDrawGraph::DrawLineLegend() {
     // names are hidden (a series with no name at all then has none). The order is the list's
     // whatever LegendInvert says.
     for (const TPointList::Series& series : Points.Groups()) {
-      for (const TLinePoint& p : series.Points) {
-        const std::string& name = Points.NameOf(p);
+      for (const TNameRun& run : series.Names) {
+        const std::string& name = Points.NameOf(run);
         if (FLegendHideEmptyNames && name.empty()) continue;
         entries.push_back({name, series.Colour});
         break;

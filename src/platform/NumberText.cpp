@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -93,12 +95,33 @@ double RoundThroughText(double value) {
   return parsed;
 }
 
+// 10^n for n from kTensFrom on, to compare magnitudes with.
+constexpr int kTensFrom = -10;
+constexpr double kTens[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
+                            1e0,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                            1e10,  1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
 // The value nearest to a whole number t with 0 <= t < 2^52, ties to even: adding 2^52 leaves
 // no fraction bits, so the addition itself rounds (in the default rounding mode, which the
 // text route assumes as well). A library call to nearbyint would cost more than the rest.
 inline double NearestWhole(double t) {
   constexpr double kTwo52 = 4503599627370496.0;
   return (t + kTwo52) - kTwo52;
+}
+
+// The exact error of the product a x b: a x b - fl(a x b), by Dekker's splitting into halves of
+// 26 bits whose products are exact. Plain double operations, so every build computes the same
+// (a library fma may be a slow emulation, or not correctly rounded, on some targets); valid
+// while nothing overflows, which the callers' ranges ensure.
+inline double ProductError(double a, double b, double product) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const double ca = kSplitter * a;
+  const double a_hi = ca - (ca - a);
+  const double a_lo = a - a_hi;
+  const double cb = kSplitter * b;
+  const double b_hi = cb - (cb - b);
+  const double b_lo = b - b_hi;
+  return ((a_hi * b_hi - product) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
 }
 
 // The binary exponent of a finite, non-zero magnitude: a = f x 2^e2 with 0.5 <= f < 1, as
@@ -109,10 +132,17 @@ inline int BinaryExponent(double a) {
 }
 
 // The same without any text, for magnitudes whose scale 10^k (0 <= k <= 22) is an exact double.
-// With x = |value| x 10^k exactly, the nearest integer m to x is found from t = fl(x) and the
-// product's exact error; m x 10^-k is then one correctly rounded operation on exact numbers,
-// which is what parsing the 15-digit text gives.
+// With x = |value| x 10^k exactly, the nearest integer m to x is found from t = fl(x), and in
+// the rare case that t lies exactly halfway between two integers, from the product's exact
+// error; m x 10^-k is then one correctly rounded operation on exact numbers, which is what
+// parsing the 15-digit text gives. All of it assumes that each double operation rounds once
+// to double, which is not so where intermediate results are kept wider (x87 arithmetic).
 bool RoundExactly(double value, double& rounded) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+  (void)value;
+  (void)rounded;
+  return false;
+#else
   const double a = std::fabs(value);
   // Subnormal and tiny magnitudes need k > 22; the text route takes them.
   if (a < 1e-8) return false;
@@ -121,18 +151,27 @@ bool RoundExactly(double value, double& rounded) {
   // count below corrects. 78913 / 2^18 is log10(2) to within 2e-7, exact enough for |e2| < 2000,
   // and the arithmetic shift floors negative products.
   int e = ((e2 - 1) * 78913) >> 18;
+  // The estimate is floor(log10(a)) or one less; a comparison with the next power of ten
+  // settles which, where the table has it, and spares most values a second attempt below (the
+  // attempts still correct what an inexact negative power of ten gets wrong).
+  if (e + 1 >= kTensFrom && e + 1 - kTensFrom < static_cast<int>(std::size(kTens)) &&
+      a >= kTens[e + 1 - kTensFrom]) {
+    ++e;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 14 - e;
     // Division is not error-free in this form; leave those magnitudes to the text route.
     if (k > 22 || k < 0) return false;
     const double scale = kPow10[k];
     const double t = a * scale;
-    const double err = std::fma(a, scale, -t);
     double m = NearestWhole(t);
     const double frac = t - m;  // exact: t and m are close and below 2^53
-    // The addition rounds ties to even on t; the exact error decides the true tie cases.
-    if (frac == 0.5 && err > 0) m += 1;
-    if (frac == -0.5 && err < 0) m -= 1;
+    // The addition rounds ties to even on t; the exact error of t decides the true tie cases.
+    if (frac == 0.5 || frac == -0.5) {
+      const double err = ProductError(a, scale, t);
+      if (frac == 0.5 && err > 0) m += 1;
+      if (frac == -0.5 && err < 0) m -= 1;
+    }
     if (m >= 1e15) {
       ++e;
       continue;
@@ -146,6 +185,7 @@ bool RoundExactly(double value, double& rounded) {
     return true;
   }
   return false;
+#endif
 }
 
 }  // namespace

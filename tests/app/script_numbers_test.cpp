@@ -17,13 +17,25 @@
 namespace pv::script {
 namespace {
 
-// The double a value text reads as, through the parser; NaN when it is not a double.
+// The double a value text reads as, through the parser; NaN when it is not a double. The text
+// is read at the end of a line and with more of the line after it, since digits are taken
+// eight at a time where the line has eight more bytes; both must agree.
 double Parsed(const std::string& text) {
   TStatement st;
   TScriptError error;
   if (!ParseLine("X = " + text, st, error) || st.args.size() != 1) return std::nan("");
   const double* d = st.args[0].If<double>();
-  return d != nullptr ? *d : std::nan("");
+  if (d == nullptr) return std::nan("");
+  TStatement followed;
+  if (!ParseLine("AddPoint " + text + ", 0 ' more bytes", followed, error) ||
+      followed.args.size() != 2) {
+    return std::nan("");
+  }
+  const double* again = followed.args[0].If<double>();
+  if (again == nullptr || std::bit_cast<std::uint64_t>(*again) != std::bit_cast<std::uint64_t>(*d)) {
+    return std::nan("");
+  }
+  return *d;
 }
 
 // What the general conversion (the one every number text goes through) makes of the same text.
@@ -70,6 +82,31 @@ TEST(ScriptNumbers, DecimalsReadAsTheGeneralConversionReadsThem) {
     if (rng() % 3 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
     ExpectSame(text);
     if (HasFailure()) break;
+  }
+}
+
+// Whole numbers of every length up to where 64 bits end, with the digits that break a
+// word-at-a-time reading (all nines, zeros inside and at the end), at the end of a line and with
+// more after them: integers while they fit in 32 bits, exact doubles up to 18 digits, and the
+// general conversion's double beyond.
+TEST(ScriptNumbers, WholeNumbersOfEveryLength) {
+  for (const char digit : {'1', '9', '0'}) {
+    for (std::size_t n = 1; n <= 22; ++n) {
+      std::string text = "7" + std::string(n - 1, digit);
+      if (n > 3) text[n / 2] = '0';
+      for (const std::string& line : {"X = " + text, "AddPoint " + text + ", 1, 2, \"s\""}) {
+        TStatement st;
+        TScriptError error;
+        ASSERT_TRUE(ParseLine(line, st, error)) << line << ": " << error.Message;
+        if (text.size() < 10 || (text.size() == 10 && text <= "2147483647")) {
+          ASSERT_NE(st.args[0].If<std::int32_t>(), nullptr) << line;
+          EXPECT_EQ(*st.args[0].If<std::int32_t>(), static_cast<std::int32_t>(std::stol(text)));
+        } else {
+          ASSERT_NE(st.args[0].If<double>(), nullptr) << line;
+          EXPECT_EQ(*st.args[0].If<double>(), Reference(text)) << line;
+        }
+      }
+    }
   }
 }
 

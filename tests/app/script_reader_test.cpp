@@ -2,6 +2,7 @@
 // cannot take all memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,93 @@ TEST(ScriptReader, EmptyScriptsAndMarksAlone) {
   }
   TTextSource one("\n");
   EXPECT_EQ(ReadAll(one), std::vector<std::string>{""});
+}
+
+// A text in memory is lent to the reader rather than copied; its lines and its encoding errors
+// must be those of the same bytes read a few at a time. Bad bytes (NUL, bytes that are not
+// UTF-8) sit at every place of the eight-byte words the check takes at once, and both orders of
+// a NUL and a bad byte on one line are tried: the first one is reported.
+TEST(ScriptReader, TextsInMemoryReadAsTheSameBytesArrivingInPieces) {
+  std::vector<std::string> scripts = {"a\r\nb\n\nc", "\xEF\xBB\xBF? 1\n? 2\n", "x\ny\n\xC3\xA9\r\n"};
+  // Each with what the reader says about it at column 1 ("" where the bytes are good UTF-8).
+  const std::pair<std::string_view, std::string_view> kInserts[] = {
+      {std::string_view("\0", 1), "line 2 holds a NUL byte at column 1"},
+      {"\xE9", "line 2 is not UTF-8 (byte 0xE9 at column 1)"},
+      {"\xED\xA0\x80", "line 2 is not UTF-8 (byte 0xED at column 1)"},
+      {"\xC3\xA9", ""},
+      {"\xF0\x9D\x84\x9E", ""}};
+  for (std::size_t at = 0; at < 18; ++at) {
+    for (const auto& [bad, said] : kInserts) {
+      std::string line(20, 'q');
+      line.insert(at, bad);
+      const std::string script = "? 1\n" + line + "\n? 2\n";
+      TTextSource source(script);
+      std::string error;
+      const std::vector<std::string> lines = ReadAll(source, &error);
+      if (said.empty()) {
+        EXPECT_EQ(lines, (std::vector<std::string>{"? 1", line, "? 2"}));
+        EXPECT_EQ(error, "");
+      } else {
+        std::string expected(said);
+        expected.replace(expected.size() - (expected.back() == ')' ? 2 : 1), 1,
+                         std::to_string(at + 1));
+        EXPECT_EQ(lines, std::vector<std::string>{"? 1"});
+        EXPECT_NE(error.find(expected), std::string::npos) << error << " / " << expected;
+      }
+      scripts.push_back(script);
+    }
+    std::string both(20, 'q');
+    both.insert(at, std::string("\0", 1));
+    both.insert(at + 3, "\xFF");
+    scripts.push_back(both);
+    std::string reversed(20, 'q');
+    reversed.insert(at, "\xFF");
+    reversed.insert(at + 3, std::string("\0", 1));
+    scripts.push_back(reversed);
+  }
+  // Long scripts, checked a block at a time: a character of two to four bytes across the end
+  // of a block, and a bad byte far down, are found on the line they are on.
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    std::string script;
+    while (script.size() < 65530 + shift) script += "? 1\n";
+    script += "AddPoint 1, 2, 3, \"\xF0\x9D\x84\x9E \xC3\xA9\"\n";
+    while (script.size() < 150000) script += "? 22\n";
+    scripts.push_back(script);
+    script += "? \"caf\xE9\"\n? 3\n";
+    scripts.push_back(script);
+  }
+  for (const std::string& bytes : scripts) {
+    TTextSource inMemory(bytes);
+    std::string lentError;
+    const std::vector<std::string> lent = ReadAll(inMemory, &lentError);
+    if (const std::size_t cafe = bytes.find("? \"caf\xE9"); cafe != std::string::npos) {
+      const auto before = static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() +
+                                                     static_cast<std::ptrdiff_t>(cafe), '\n'));
+      EXPECT_EQ(lent.size(), before);
+      EXPECT_NE(lentError.find("line " + std::to_string(before + 1) +
+                               " is not UTF-8 (byte 0xE9 at column 7)"),
+                std::string::npos)
+          << lentError;
+    }
+    for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      if (bytes.size() > 1000 && step == 1) continue;  // a read a byte takes too long there
+      TTrickleSource pieces(bytes, step);
+      std::string error;
+      ASSERT_EQ(ReadAll(pieces, &error), lent) << bytes.substr(0, 100);
+      ASSERT_EQ(error, lentError) << bytes.substr(0, 100);
+    }
+  }
+  // The lines of a text in memory are views of it: nothing was copied.
+  const std::string text = "? 1\nAddPoint 1, 2, 3, \"s\"\r\n";
+  TTextSource source(text);
+  TScriptReader reader(source);
+  std::string_view line;
+  ASSERT_TRUE(reader.Next(line));
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "AddPoint 1, 2, 3, \"s\"");
+  EXPECT_EQ(line.data(), text.data() + 4);
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_EQ(reader.Error(), "");
 }
 
 // An endless line, as `yes | tr -d '\n'` gives: the reader stops at its limit.

@@ -29,6 +29,7 @@
 
 #include "automation/PlotvaneTypeLib.h"
 #include "com/Plotvane_h.h"
+#include "win32_test_support.h"
 
 namespace {
 
@@ -754,20 +755,9 @@ TEST(Errors, InvokeReportsDispatchErrorsAsTheyAreAndOthersInExcepInfo) {
 // ---------------------------------------------------------------------------------------------
 // Connection points and type information.
 
-class TSink final : public IDispatch {
+class TSink final
+    : public pv::testing::TStackObject<IDispatch, IID_IDispatch, DIID_IPlotvaneEvents> {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, DIID_IPlotvaneEvents)) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
   STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -775,7 +765,6 @@ class TSink final : public IDispatch {
                       UINT*) override {
     return S_OK;
   }
-  ULONG refs = 1;
 };
 
 TEST(ConnectionPoints, OneSinkAtATime) {

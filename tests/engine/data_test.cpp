@@ -104,25 +104,55 @@ TEST_F(Data, PointColoursAreUpperCasedOnly) {
   EXPECT_EQ(g.LinePoints().Groups()[3].Colour, "\xC3\x89T\xC3\x89");
 }
 
+// Colour texts and names that differ in one byte only, at the front, in the middle or at the end,
+// for every length around the ones compared as whole words (colours up to 7 bytes, names of 4 to
+// 16): a comparison that looks at too few bytes, or reads past the text, shows here.
+std::vector<std::string> NearTwins(std::size_t max_length) {
+  std::vector<std::string> out;
+  for (std::size_t n = 0; n <= max_length; ++n) {
+    const std::string base(n, 'C');
+    out.push_back(base);
+    for (const std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+      if (n == 0) break;
+      std::string twin = base;
+      twin[at] = 'D';
+      out.push_back(twin);
+    }
+  }
+  return out;
+}
+
 TEST_F(Data, PointOrderMatchesTheFlatListAlgorithm) {
+  const std::vector<std::string> twinColours = NearTwins(9);
+  const std::vector<std::string> twinNames = NearTwins(18);
   std::mt19937 rng(12345);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     TDrawGraph engine;
     ReferencePoints ref;
     // Up to 24 colours, so that both ways of finding a series (scan and hash) are used.
     const int colours = 1 + static_cast<int>(rng() % 24);
     const int n = static_cast<int>(rng() % 80);
+    // Half the rounds add their series in turn, a point each, as a host filling several series
+    // from one table does; the others pick colours at random.
+    const bool inTurn = round % 2 == 1;
+    const bool twins = round % 4 >= 2;
     for (int i = 0; i < n; ++i) {
       if (rng() % 23 == 0) {  // ClearData mid-way starts both afresh
         engine.ClearData();
         ref.Clear();
       }
-      const auto pick = static_cast<unsigned>(rng() % static_cast<unsigned>(colours));
+      const auto pick = inTurn && rng() % 8 != 0
+                            ? static_cast<unsigned>(i % colours)
+                            : static_cast<unsigned>(rng() % static_cast<unsigned>(colours));
       static const char* kFirst[] = {"", "a", "A", "b", "#c"};
-      const std::string colour =
+      std::string colour =
           pick < 5 ? kFirst[pick] : std::string("c").append(std::to_string(pick));
-      const std::string name =
+      std::string name =
           std::string("n").append(std::to_string(rng() % 3));  // names repeat and change
+      if (twins) {
+        colour = twinColours[pick % twinColours.size()];
+        name = twinNames[rng() % 3 == 0 ? rng() % twinNames.size() : pick % twinNames.size()];
+      }
       engine.AddPoint(i, -i, colour, name);
       ref.Add(i, -i, colour, name);
       if (rng() % 3 == 0) {  // read between adds so the flat index is rebuilt at odd moments
@@ -131,6 +161,47 @@ TEST_F(Data, PointOrderMatchesTheFlatListAlgorithm) {
     }
     ASSERT_EQ(Flatten(engine.LinePoints()), ref.List()) << "round " << round;
   }
+}
+
+// A series' points sit in blocks of 16, 32, 64, ... points: reading by index and in order gives
+// every point back across each block boundary, for stores ending on, before and after one.
+TEST_F(Data, PointStoresReadBackAcrossTheirBlocks) {
+  std::vector<std::size_t> sizes = {0, 1, 2};
+  for (std::size_t end = 16, block = 16; end < 20000; block *= 2, end += block) {
+    for (const std::size_t n : {end - 1, end, end + 1}) sizes.push_back(n);
+  }
+  for (const std::size_t n : sizes) {
+    TPointStore store;
+    for (std::size_t i = 0; i < n; ++i) {
+      store.push_back(TLinePoint{static_cast<double>(i), -static_cast<double>(i)});
+    }
+    ASSERT_EQ(store.size(), n);
+    EXPECT_EQ(store.empty(), n == 0);
+    std::size_t seen = 0;
+    for (const TLinePoint& p : store) {
+      ASSERT_EQ(p.X, static_cast<double>(seen)) << n;
+      ASSERT_EQ(p.Y, -static_cast<double>(seen)) << n;
+      ++seen;
+    }
+    EXPECT_EQ(seen, n);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(store[i].X, static_cast<double>(i)) << n;
+  }
+}
+
+// A colour given as a value (the control's way) groups exactly as its text does.
+TEST_F(Data, PointColourValuesGroupAsTheirTexts) {
+  TDrawGraph byText;
+  std::mt19937 rng(77);
+  for (int i = 0; i < 2000; ++i) {
+    // A few colours, some differing in one digit only, and the top byte that is ignored.
+    const auto colour = static_cast<TColor>((rng() % 6) << (4 * (rng() % 6)) | (rng() % 2) << 24);
+    const std::string name = i % 7 == 0 ? "other" : "series";
+    g.AddPoint(i, i * 0.5, ColourText(colour), name);
+    byText.AddPoint(i, i * 0.5, GetColour(colour), name);
+  }
+  EXPECT_EQ(Flatten(g.LinePoints()), Flatten(byText.LinePoints()));
+  EXPECT_EQ(ColourText(0x00336699).View(), "996633");
+  EXPECT_EQ(ColourText(static_cast<TColor>(0xFFABCDEFu)).View(), "EFCDAB");
 }
 
 TEST_F(Data, ReadsOutsideTheListsGiveEmptyZeroOrBlack) {
