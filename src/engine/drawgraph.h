@@ -493,6 +493,9 @@ class TDrawGraph {
   // Working state.
   std::shared_ptr<TBitmap> FBitmap;
   std::unique_ptr<TCanvas> FCanvas;  // draws on *FBitmap; replaced with it
+  // The rasteriser's working storage, lent to every canvas in turn: a pie drawn again at the
+  // same size and place finds its ellipse's rows already worked out.
+  std::unique_ptr<detail::RasterScratch> FRasterScratch = std::make_unique<detail::RasterScratch>();
   // The chart before the last one, kept for its pixel storage: a drawing of the same size
   // takes it over once nobody else holds it, instead of allocating and faulting in new pages.
   std::shared_ptr<TBitmap> FSpareBitmap;

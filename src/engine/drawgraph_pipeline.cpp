@@ -45,7 +45,7 @@ void TDrawGraph::NewWorkingBitmap() {
   } else {
     bitmap = std::make_shared<TBitmap>();
   }
-  auto canvas = std::make_unique<TCanvas>(*bitmap);
+  auto canvas = std::make_unique<TCanvas>(*bitmap, *FRasterScratch);
   canvas->SetLog(canvas_log_);
   FCanvas = std::move(canvas);
   FBitmap = std::move(bitmap);

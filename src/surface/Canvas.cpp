@@ -760,7 +760,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     std::int64_t phase = 0;
     for (std::size_t i = 0; i < 8; i += 2) {
       phase += PenWidth(Pen) > 1
-                   ? WideDashedLine(bmp, raster_, path[i], path[i + 1], path[i + 2], path[i + 3],
+                   ? WideDashedLine(bmp, *raster_, path[i], path[i + 1], path[i + 2], path[i + 3],
                                     PenWidth(Pen), pen, phase)
                    : ThinLine(bmp, path[i], path[i + 1], path[i + 2], path[i + 3], false, pen,
                               phase);
@@ -793,7 +793,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (log_ != nullptr) Log(CanvasOp::kEllipse, {x1, y1, x2, y2});
   const Box box = Normalise(x1, y1, x2, y2);
   if (box.Empty() || bitmap_->Empty()) return;
-  RenderEllipse(*bitmap_, raster_, box, Pen, ColoursFor(*bitmap_, Pen, Brush), nullptr, nullptr);
+  RenderEllipse(*bitmap_, *raster_, box, Pen, ColoursFor(*bitmap_, Pen, Brush), nullptr, nullptr);
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -803,7 +803,7 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   const EllipseShape e = ShapeOf(box, Pen);
   const Ray from = RayTo(e, x3, y3);
   const Ray to = RayTo(e, x4, y4);
-  RenderEllipse(*bitmap_, raster_, box, Pen, ColoursFor(*bitmap_, Pen, Brush), &from, &to);
+  RenderEllipse(*bitmap_, *raster_, box, Pen, ColoursFor(*bitmap_, Pen, Brush), &from, &to);
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
@@ -820,13 +820,13 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
   if (points.empty() || bmp.Empty()) return;
   const ShapeColours c = ColoursFor(bmp, Pen, Brush);
   if (c.fill && points.size() >= 3) {
-    auto& path = raster_.path;
+    auto& path = raster_->path;
     path.clear();
     for (const auto& p : points) {
       path.push_back(p.x + 0.5);
       path.push_back(p.y + 0.5);
     }
-    ScanConverter scan(raster_);
+    ScanConverter scan(*raster_);
     scan.AddPath(path);
     FillEvenOdd(bmp, scan, c.brush);
   }
@@ -836,7 +836,7 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
     for (std::size_t i = 0; i < n; ++i) {
       const TPoint a = points[i];
       const TPoint b = points[(i + 1) % n];
-      ThickLine(bmp, raster_, a.x + 0.5, a.y + 0.5, b.x + 0.5, b.y + 0.5, PenWidth(Pen), c.pen);
+      ThickLine(bmp, *raster_, a.x + 0.5, a.y + 0.5, b.x + 0.5, b.y + 0.5, PenWidth(Pen), c.pen);
     }
     return;
   }
@@ -846,7 +846,7 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
     const TPoint a = points[i];
     const TPoint b = points[(i + 1) % n];
     phase += PenWidth(Pen) > 1
-                 ? WideDashedLine(bmp, raster_, a.x, a.y, b.x, b.y, PenWidth(Pen), pen, phase)
+                 ? WideDashedLine(bmp, *raster_, a.x, a.y, b.x, b.y, PenWidth(Pen), pen, phase)
                  : ThinLine(bmp, a.x, a.y, b.x, b.y, false, pen, phase);
   }
 }
@@ -864,12 +864,12 @@ void TCanvas::LineTo(int x, int y) {
   if (Pen.Style == TPenStyle::psClear || bmp.Empty()) return;
   const ShapeColours c = ColoursFor(bmp, Pen, Brush);
   if (PenWidth(Pen) > 1 && Dashed(Pen)) {
-    WideDashedLine(bmp, raster_, from.x, from.y, x, y, PenWidth(Pen), ThinPenFor(bmp, Pen, Brush, c),
+    WideDashedLine(bmp, *raster_, from.x, from.y, x, y, PenWidth(Pen), ThinPenFor(bmp, Pen, Brush, c),
                    0);
     return;
   }
   if (PenWidth(Pen) > 1) {
-    ThickLine(bmp, raster_, from.x + 0.5, from.y + 0.5, x + 0.5, y + 0.5, PenWidth(Pen), c.pen);
+    ThickLine(bmp, *raster_, from.x + 0.5, from.y + 0.5, x + 0.5, y + 0.5, PenWidth(Pen), c.pen);
     return;
   }
   ThinLine(bmp, from.x, from.y, x, y, false, ThinPenFor(bmp, Pen, Brush, c));

@@ -144,7 +144,13 @@ struct GlyphMemo {
 
 class TCanvas {
  public:
-  explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+  explicit TCanvas(TBitmap& bitmap)
+      : own_raster_(std::make_unique<detail::RasterScratch>()), raster_(own_raster_.get()),
+        bitmap_(&bitmap) {}
+  // Drawing with working storage the caller keeps, so that what the rasteriser keeps warm
+  // (an ellipse's rows, its buffers) outlives the canvas: the engine's next chart reuses it. The
+  // storage must outlive the canvas and serve one canvas at a time.
+  TCanvas(TBitmap& bitmap, detail::RasterScratch& scratch) : raster_(&scratch), bitmap_(&bitmap) {}
 
   TPen Pen;
   TBrush Brush;
@@ -191,13 +197,14 @@ class TCanvas {
   // The resolved font for Font, kept until the name, height or style changes.
   const GlyphFont& TextFont();
 
+  std::unique_ptr<detail::RasterScratch> own_raster_;  // unless the caller's is used
+  detail::RasterScratch* raster_;
   TFont text_font_key_;
   std::shared_ptr<const GlyphFont> text_font_;
   TBitmap* bitmap_;
   CanvasLog* log_ = nullptr;
   TPoint pen_pos_;
   unsigned text_align_ = taLeft | taTop;
-  detail::RasterScratch raster_;
   detail::GlyphMemo glyph_memo_;
 };
 

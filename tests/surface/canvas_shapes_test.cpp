@@ -650,6 +650,51 @@ TEST(CanvasPie, WidePenOutlinesAndFills) {
   EXPECT_EQ(s.bmp.GetPixel(20, 30), clWhite);
 }
 
+// Canvases that borrow one rasteriser storage in turn, as the engine's charts do, draw what
+// canvases with their own draw: what one leaves there (an ellipse's rows above all) must not
+// leak into the next, whose box, pen or bitmap size differ.
+TEST(CanvasScratch, ABorrowedStorageDrawsWhatAnOwnOneDraws) {
+  struct Shape {
+    int w, h;      // the bitmap
+    int box[4];    // the ellipse's box
+    int pen;       // width
+    TPenStyle style;
+  };
+  const Shape shapes[] = {
+      {61, 51, {3, 2, 58, 49}, 1, TPenStyle::psSolid},
+      {61, 51, {3, 2, 58, 49}, 1, TPenStyle::psSolid},  // the same again: rows reused
+      {61, 51, {3, 2, 58, 49}, 3, TPenStyle::psSolid},  // same box, wider pen
+      {61, 51, {3, 2, 58, 49}, 3, TPenStyle::psInsideFrame},
+      {61, 51, {3, 2, 58, 49}, 1, TPenStyle::psClear},
+      {40, 51, {3, 2, 58, 49}, 1, TPenStyle::psSolid},  // same box, narrower bitmap
+      {61, 30, {3, 2, 58, 49}, 1, TPenStyle::psSolid},  // same box, shorter bitmap
+      {61, 51, {4, 2, 58, 49}, 1, TPenStyle::psSolid},
+      {61, 51, {-20, -9, 30, 70}, 2, TPenStyle::psSolid},
+  };
+  detail::RasterScratch shared;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(testing::Message() << shape.w << "x" << shape.h << " box " << shape.box[0] << ","
+                                    << shape.box[1] << " pen " << shape.pen);
+    TBitmap own_bitmap = MakeBitmap(shape.w, shape.h);
+    TBitmap borrowed_bitmap = MakeBitmap(shape.w, shape.h);
+    TCanvas own(own_bitmap);
+    TCanvas borrowed(borrowed_bitmap, shared);
+    for (TCanvas* c : {&own, &borrowed}) {
+      c->Pen.Color = clBlack;
+      c->Pen.Width = shape.pen;
+      c->Pen.Style = shape.style;
+      c->Brush.SetColor(kRed);
+      c->Ellipse(shape.box[0], shape.box[1], shape.box[2], shape.box[3]);
+      c->Brush.SetColor(kGreen);
+      c->Pie(shape.box[0], shape.box[1], shape.box[2], shape.box[3], 60, 20, 10, 0);
+      c->Pen.Width = 1;
+      c->Pen.Style = TPenStyle::psSolid;
+      c->Polygon(std::array<TPoint, 3>{{{1, 1}, {shape.w - 2, 5}, {7, shape.h - 2}}});
+    }
+    EXPECT_EQ(Grid(borrowed_bitmap), Grid(own_bitmap));
+  }
+}
+
 // --- Polygons --------------------------------------------------------------------------------
 
 TEST(CanvasPolygon, AlternateFillLeavesAStarsCentreEmpty) {
