@@ -103,10 +103,10 @@ void BM_ChartDeflateOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartDeflateOnly)
     ->ArgNames({"chart", "bare"})
-    ->ArgsProduct({{static_cast<int>(pv::bench::Sample::Bar), static_cast<int>(pv::bench::Sample::Pie),
-                    static_cast<int>(pv::bench::Sample::Stacked),
-                    static_cast<int>(pv::bench::Sample::Line)},
-                   {0, 1}})
+    ->ArgsProduct(
+        {{static_cast<int>(pv::bench::Sample::Bar), static_cast<int>(pv::bench::Sample::Pie),
+          static_cast<int>(pv::bench::Sample::Stacked), static_cast<int>(pv::bench::Sample::Line)},
+         {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // 1,000,000 points in 10 colours, one per series in turn, through the control's AddPoint (the

@@ -51,17 +51,17 @@ std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t
       const __m128i zero = _mm_setzero_si128();
       const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
       const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-      __m128i sum = zero;          // the bytes so far in the block
-      __m128i sum_before = zero;   // the sum at the start of each step, added up
+      __m128i sum = zero;         // the bytes so far in the block
+      __m128i sum_before = zero;  // the sum at the start of each step, added up
       __m128i weighted = zero;
       for (std::size_t k = 0; k < steps; ++k, data += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
         sum_before = _mm_add_epi32(sum_before, sum);
         sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
-        weighted = _mm_add_epi32(
-            weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
-        weighted = _mm_add_epi32(
-            weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
+        weighted =
+            _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
+        weighted =
+            _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
       }
       const auto total = [](__m128i v) {
         alignas(16) std::uint32_t lanes[4];

@@ -238,7 +238,8 @@ void TBitmap::FillRect(int x0, int y0, int x1, int y1, std::uint32_t value) {
                  static_cast<std::uint8_t>(value));
         break;
       }
-      for (int y = y0; y < y1; ++y) SetBytes(ScanLine(y) + x0, count, static_cast<std::uint8_t>(value));
+      for (int y = y0; y < y1; ++y)
+        SetBytes(ScanLine(y) + x0, count, static_cast<std::uint8_t>(value));
       break;
     }
     case TPixelFormat::pf24bit: {

@@ -759,11 +759,10 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
         box.bottom - 1, box.left, box.bottom - 1, box.left, box.top};
     std::int64_t phase = 0;
     for (std::size_t i = 0; i < 8; i += 2) {
-      phase += PenWidth(Pen) > 1
-                   ? WideDashedLine(bmp, *raster_, path[i], path[i + 1], path[i + 2], path[i + 3],
-                                    PenWidth(Pen), pen, phase)
-                   : ThinLine(bmp, path[i], path[i + 1], path[i + 2], path[i + 3], false, pen,
-                              phase);
+      phase += PenWidth(Pen) > 1 ? WideDashedLine(bmp, *raster_, path[i], path[i + 1], path[i + 2],
+                                                  path[i + 3], PenWidth(Pen), pen, phase)
+                                 : ThinLine(bmp, path[i], path[i + 1], path[i + 2], path[i + 3],
+                                            false, pen, phase);
     }
     if (PenWidth(Pen) == 1 && (box.right - box.left == 1 || box.bottom - box.top == 1)) {
       ThinLine(bmp, box.right - 1, box.bottom - 1, box.right - 1, box.bottom - 1, true, pen, phase);
@@ -864,8 +863,8 @@ void TCanvas::LineTo(int x, int y) {
   if (Pen.Style == TPenStyle::psClear || bmp.Empty()) return;
   const ShapeColours c = ColoursFor(bmp, Pen, Brush);
   if (PenWidth(Pen) > 1 && Dashed(Pen)) {
-    WideDashedLine(bmp, *raster_, from.x, from.y, x, y, PenWidth(Pen), ThinPenFor(bmp, Pen, Brush, c),
-                   0);
+    WideDashedLine(bmp, *raster_, from.x, from.y, x, y, PenWidth(Pen),
+                   ThinPenFor(bmp, Pen, Brush, c), 0);
     return;
   }
   if (PenWidth(Pen) > 1) {

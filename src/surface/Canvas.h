@@ -28,7 +28,7 @@
 
 namespace pv {
 
-class GlyphFont;   // platform/GlyphSource.h
+class GlyphFont;  // platform/GlyphSource.h
 struct GlyphImage;
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -145,7 +145,8 @@ struct GlyphMemo {
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& bitmap)
-      : own_raster_(std::make_unique<detail::RasterScratch>()), raster_(own_raster_.get()),
+      : own_raster_(std::make_unique<detail::RasterScratch>()),
+        raster_(own_raster_.get()),
         bitmap_(&bitmap) {}
   // Drawing with working storage the caller keeps, so that what the rasteriser keeps warm
   // (an ellipse's rows, its buffers) outlives the canvas: the engine's next chart reuses it. The

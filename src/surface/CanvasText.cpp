@@ -134,9 +134,8 @@ void FillTextRect(TBitmap& bitmap, const TextFrame& frame, double u0, double v0,
                                 frame.At(u0, v1)};
   const bool quarter_turn = frame.c == 0 || frame.s == 0;
   const auto whole = [](double v) { return std::abs(v) <= 1 << 30 && v == std::floor(v); };
-  if (!quarter_turn || !std::all_of(q.begin(), q.end(), [&](const PointF& p) {
-        return whole(p.x) && whole(p.y);
-      })) {
+  if (!quarter_turn ||
+      !std::all_of(q.begin(), q.end(), [&](const PointF& p) { return whole(p.x) && whole(p.y); })) {
     FillQuad(bitmap, q, value);
     return;
   }
@@ -247,8 +246,8 @@ void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, detail::GlyphMemo& me
   // Level text within reach of exact doubles lands on whole pixels: its glyph origins are
   // worked out in integers, to the same values.
   constexpr long long kExact = 1LL << 52;
-  const bool level = angle == 0 && std::llabs(u0) < kExact && cx < kExact &&
-                     std::llabs(baseline) < kExact;
+  const bool level =
+      angle == 0 && std::llabs(u0) < kExact && cx < kExact && std::llabs(baseline) < kExact;
   long long pen = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t cp = DecodeDrawn(text, i);

@@ -199,7 +199,8 @@ TEST(PngWriter, Adler32IsZlibs) {
   const std::vector<std::uint8_t>* const inputs[] = {&noise, &full};
   for (const std::vector<std::uint8_t>* bytes : inputs) {
     for (std::size_t size : {0, 1, 15, 16, 17, 31, 5551, 5552, 5553, 5552 * 2 + 7, 65536, 70000}) {
-      SCOPED_TRACE(testing::Message() << size << " bytes, " << (bytes == &full ? "all 255" : "noise"));
+      SCOPED_TRACE(testing::Message()
+                   << size << " bytes, " << (bytes == &full ? "all 255" : "noise"));
       const std::uint32_t zlib = static_cast<std::uint32_t>(
           adler32(adler32(0, nullptr, 0), bytes->data(), static_cast<uInt>(size)));
       EXPECT_EQ(detail::Adler32(1, bytes->data(), size), zlib);

@@ -1,10 +1,11 @@
+#include "surface/Bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "platform/Exception.h"
-#include "surface/Bitmap.h"
 
 namespace pv {
 namespace {
@@ -72,8 +73,11 @@ TEST(Bitmap, SpansFillExactlyTheirColumns) {
 // colour of the last fill that covered it, and no other pixel may change. Checked against a
 // plain array of expected colours.
 TEST(Bitmap, SpansAndBoxesWriteExactlyTheirPixels) {
-  const std::vector<TColor> colours = {clWhite, clBlack, ColorFromRGB(255, 0, 0),
-                                       ColorFromRGB(0, 0, 255), ColorFromRGB(1, 2, 3),
+  const std::vector<TColor> colours = {clWhite,
+                                       clBlack,
+                                       ColorFromRGB(255, 0, 0),
+                                       ColorFromRGB(0, 0, 255),
+                                       ColorFromRGB(1, 2, 3),
                                        ColorFromRGB(200, 200, 200)};
   for (auto format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
     for (int width : {1, 2, 7, 8, 61}) {

@@ -655,9 +655,9 @@ TEST(CanvasPie, WidePenOutlinesAndFills) {
 // leak into the next, whose box, pen or bitmap size differ.
 TEST(CanvasScratch, ABorrowedStorageDrawsWhatAnOwnOneDraws) {
   struct Shape {
-    int w, h;      // the bitmap
-    int box[4];    // the ellipse's box
-    int pen;       // width
+    int w, h;    // the bitmap
+    int box[4];  // the ellipse's box
+    int pen;     // width
     TPenStyle style;
   };
   const Shape shapes[] = {
