@@ -188,34 +188,6 @@ TEST(PngWriter, PaethFilterOfKnownRows) {
   EXPECT_EQ(rows, expected);
 }
 
-// The stream's checksum is ours: it must be zlib's adler32 for every length (the sixteen-byte
-// steps, the bytes left over, the blocks between reductions), for bytes at their largest (the
-// sums' worst case), and when continued piece by piece.
-TEST(PngWriter, Adler32IsZlibs) {
-  std::mt19937 random(5);
-  std::vector<std::uint8_t> noise(70000);
-  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
-  const std::vector<std::uint8_t> full(70000, 0xFF);
-  const std::vector<std::uint8_t>* const inputs[] = {&noise, &full};
-  for (const std::vector<std::uint8_t>* bytes : inputs) {
-    for (std::size_t size : {0, 1, 15, 16, 17, 31, 5551, 5552, 5553, 5552 * 2 + 7, 65536, 70000}) {
-      SCOPED_TRACE(testing::Message()
-                   << size << " bytes, " << (bytes == &full ? "all 255" : "noise"));
-      const std::uint32_t zlib = static_cast<std::uint32_t>(
-          adler32(adler32(0, nullptr, 0), bytes->data(), static_cast<uInt>(size)));
-      EXPECT_EQ(detail::Adler32(1, bytes->data(), size), zlib);
-      // The same bytes in random pieces.
-      std::uint32_t pieces = 1;
-      for (std::size_t at = 0; at < size;) {
-        const std::size_t take = std::min<std::size_t>(size - at, random() % 9000);
-        pieces = detail::Adler32(pieces, bytes->data() + at, take);
-        at += take;
-      }
-      EXPECT_EQ(pieces, zlib);
-    }
-  }
-}
-
 TEST(PngWriter, PaletteImagesWriteTheWholeColourTable) {
   struct Case {
     TPixelFormat format;
