@@ -94,10 +94,12 @@ inline void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
   if (format_ == TPixelFormat::pf4bit && x1 - x0 <= 4) {
     std::uint8_t* row = ScanLine(y);
     const auto index = static_cast<std::uint8_t>(value & 0x0F);
+    // Without a branch on the column's parity, which glyph spans make hard to guess: the
+    // left pixel of a byte is its high nibble.
     for (int x = x0; x < x1; ++x) {
       std::uint8_t& b = row[x >> 1];
-      b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | index)
-                  : static_cast<std::uint8_t>((b & 0x0F) | (index << 4));
+      const unsigned shift = (~static_cast<unsigned>(x) & 1U) << 2;
+      b = static_cast<std::uint8_t>((b & ~(0x0FU << shift)) | (unsigned{index} << shift));
     }
     return;
   }
