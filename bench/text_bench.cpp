@@ -7,6 +7,7 @@
 
 #include "engine/drawgraph.h"
 #include "surface/Canvas.h"
+#include "surface/Utf8.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ void BM_TextOut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextOut)->Arg(0)->Arg(900)->Arg(450);
-
-// Appends the UTF-8 form of a code point below U+10000 that is not a surrogate.
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The peak resident memory of the whole process so far, in MiB. Run one benchmark per process
 // (--benchmark_filter) for a figure that belongs to it alone.
@@ -95,7 +82,7 @@ void DrawHugeTextChart(benchmark::State& state, const auto& add_texts) {
 void BM_TitleEveryBmpCodePoint(benchmark::State& state) {
   std::string title;
   for (char32_t cp = 1; cp < 0x10000; ++cp) {
-    if (cp < 0xD800 || cp > 0xDFFF) AppendUtf8(title, cp);
+    if (cp < 0xD800 || cp > 0xDFFF) pv::AppendUtf8(title, cp);
   }
   DrawHugeTextChart(state, [&](pv::TDrawGraph& g, int round) {
     if (round == 0) g.SetTitle(title);
@@ -110,7 +97,7 @@ BENCHMARK(BM_TitleEveryBmpCodePoint)->Unit(benchmark::kMillisecond)->Iterations(
 // TextFont.Size = 1536.
 void BM_CjkTextFourOrientations(benchmark::State& state) {
   std::string text;
-  for (char32_t cp = 0x4E00; cp < 0x4E00 + 10'000; ++cp) AppendUtf8(text, cp);
+  for (char32_t cp = 0x4E00; cp < 0x4E00 + 10'000; ++cp) pv::AppendUtf8(text, cp);
   DrawHugeTextChart(state, [&](pv::TDrawGraph& g, int round) {
     if (round == 0) {
       for (int angle = 0; angle < 360; angle += 90) {

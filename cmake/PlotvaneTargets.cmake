@@ -71,6 +71,12 @@ function(pv_test_suite name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   pv_warnings(${name})
+  # A 32-bit test program may use the 4 GB that 64-bit Windows (and Wine) give a process marked
+  # large-address-aware: the longest axes' call logs, millions of recorded drawing calls, need
+  # more than the default 2 GB. The DLL itself lives in whatever its host process allows.
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${name} PRIVATE -Wl,--large-address-aware)
+  endif()
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "PV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -10,12 +10,21 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # The 64-bit loader by name: with 32-bit Wine installed beside it, `wine` starts Wine's own
 # programs (reg, regsvr32, cscript) as 32-bit ones, and those see the 32-bit registry view, where
 # a 64-bit server is not registered. Debian keeps the loader out of PATH.
+# The 32-bit build's programs and prefix are 32-bit: plain `wine` is their loader.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  find_program(PV_WINE NAMES wine REQUIRED)
+endif()
 find_program(PV_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(PV_WINE NAMES wine64 wine REQUIRED)
 set(PV_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
+# The 32-bit build runs in a 32-bit prefix, as on a 32-bit Windows (Debian's wine32:i386).
+set(PV_WINEARCH win64)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(PV_WINEARCH win32)
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEPREFIX=${PV_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    ${PV_WINE})
+    ${CMAKE_COMMAND} -E env WINEPREFIX=${PV_WINEPREFIX} WINEARCH=${PV_WINEARCH} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${PV_WINE})
 
 # --- libjpeg ---------------------------------------------------------------------------------------
 # Wine's imaging component ignores the JPEG quality, so Windows encodes with libjpeg as Linux does.

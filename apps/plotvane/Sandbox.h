@@ -32,6 +32,11 @@ class TSandbox {
   bool Resolve(std::string_view name, std::string& path, std::string& why) const;
 
  private:
+  // The operating system's part (SandboxPosix.cpp, SandboxWin32.cpp): whether a name leaves the
+  // directory's own tree by itself, and the walk of a relative name. Walk sets `path` only on
+  // success and otherwise says why after the quoted name (" goes above ...").
+  static bool IsAbsolute(std::string_view name);
+  bool Walk(std::string_view name, std::string& path, std::string& why) const;
   bool Inside(std::string_view path) const;
 
   std::string root_;

@@ -53,20 +53,9 @@ bool TSandbox::Inside(std::string_view path) const {
   return path == root_ || (path.starts_with(root_) && path[root_.size()] == '/');
 }
 
-bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& why) const {
-  if (!error_.empty()) {
-    why = "its directory cannot be used (" + error_ + ")";
-    return false;
-  }
-  if (name.find('\0') != std::string_view::npos) {
-    why = "the file name holds a NUL character";
-    return false;
-  }
-  const std::string quoted = "'" + std::string(name) + "'";
-  if (name.starts_with('/')) {
-    why = quoted + " is an absolute path";
-    return false;
-  }
+bool TSandbox::IsAbsolute(std::string_view name) { return name.starts_with('/'); }
+
+bool TSandbox::Walk(std::string_view name, std::string& path, std::string& why) const {
   std::deque<std::string> rest;
   PushFrontParts(name, rest);
   // `at` never holds a link: each one is replaced by its target as the walk meets it, so a
@@ -79,9 +68,8 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (at == root_) {
-        why =
-            quoted + (links == 0 ? " goes above the sandbox directory"
-                                 : " leads outside the sandbox directory through a symbolic link");
+        why = links == 0 ? " goes above the sandbox directory"
+                         : " leads outside the sandbox directory through a symbolic link";
         return false;
       }
       at.resize(at.rfind('/'));
@@ -97,13 +85,13 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
       continue;
     }
     if (++links > kMaxLinks) {
-      why = quoted + " has too many levels of symbolic links";
+      why = " has too many levels of symbolic links";
       return false;
     }
     std::string target(static_cast<std::size_t>(st.st_size) + 256, '\0');
     const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
     if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-      why = quoted + ": " + std::strerror(n < 0 ? errno : ENAMETOOLONG);
+      why = ": " + std::string(std::strerror(n < 0 ? errno : ENAMETOOLONG));
       return false;
     }
     target.resize(static_cast<std::size_t>(n));
@@ -111,7 +99,7 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     PushFrontParts(target, rest);
   }
   if (!Inside(at)) {  // an absolute link took the walk out
-    why = quoted + " leads outside the sandbox directory through a symbolic link";
+    why = " leads outside the sandbox directory through a symbolic link";
     return false;
   }
   path = std::move(at);

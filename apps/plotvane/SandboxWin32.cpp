@@ -8,26 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemErrorText.h"
 #include "platform/WideText.h"
 #include "plotvane/Sandbox.h"
 
 namespace pv::script {
 
 namespace {
-
-std::string SystemReason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = n > 0 && text != nullptr ? WideToUtf8(std::wstring_view(text, n)) : "";
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason.empty() ? "system error " + std::to_string(error) : reason;
-}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -38,7 +25,7 @@ TSandbox::TSandbox(std::string_view directory) {
   HANDLE dir = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) {
-    error_ = SystemReason(GetLastError());
+    error_ = SystemErrorText(GetLastError());
     return;
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -49,7 +36,7 @@ TSandbox::TSandbox(std::string_view directory) {
                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   CloseHandle(dir);
   if (!is_dir) {
-    error_ = SystemReason(ERROR_DIRECTORY);
+    error_ = SystemErrorText(ERROR_DIRECTORY);
     return;
   }
   if (n == 0 || n >= name.size()) {
@@ -57,7 +44,7 @@ TSandbox::TSandbox(std::string_view directory) {
     const DWORD m = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(name.size()), name.data(),
                                      nullptr);
     if (m == 0 || m >= name.size()) {
-      error_ = SystemReason(GetLastError());
+      error_ = SystemErrorText(GetLastError());
       return;
     }
     name.resize(m);
@@ -75,21 +62,12 @@ bool TSandbox::Inside(std::string_view path) const {
          (path.starts_with(root_) && (IsSeparator(root_.back()) || IsSeparator(path[root_.size()])));
 }
 
-bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& why) const {
-  if (!error_.empty()) {
-    why = "its directory cannot be used (" + error_ + ")";
-    return false;
-  }
-  if (name.find('\0') != std::string_view::npos) {
-    why = "the file name holds a NUL character";
-    return false;
-  }
-  const std::string quoted = "'" + std::string(name) + "'";
-  // "\x", "/x", "C:x" and "\\server\x" all leave the directory's own tree.
-  if ((!name.empty() && IsSeparator(name[0])) || name.find(':') != std::string_view::npos) {
-    why = quoted + " is an absolute path";
-    return false;
-  }
+// "\x", "/x", "C:x" and "\\server\x" all leave the directory's own tree.
+bool TSandbox::IsAbsolute(std::string_view name) {
+  return (!name.empty() && IsSeparator(name[0])) || name.find(':') != std::string_view::npos;
+}
+
+bool TSandbox::Walk(std::string_view name, std::string& path, std::string& why) const {
   std::vector<std::string> parts;
   while (!name.empty()) {
     std::size_t cut = 0;
@@ -99,7 +77,7 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (parts.empty()) {
-        why = quoted + " goes above the sandbox directory";
+        why = " goes above the sandbox directory";
         return false;
       }
       parts.pop_back();
@@ -113,7 +91,7 @@ bool TSandbox::Resolve(std::string_view name, std::string& path, std::string& wh
     at += part;
   }
   if (!Inside(at)) {
-    why = quoted + " leads outside the sandbox directory";
+    why = " leads outside the sandbox directory";
     return false;
   }
   path = std::move(at);

@@ -13,6 +13,7 @@
 
 #include "automation/PlotvaneImpl1.h"
 #include "automation/PlotvaneTypeLib.h"
+#include "platform/NumberText.h"
 
 namespace pv::script {
 
@@ -283,7 +284,7 @@ class TLineParser {
       }
     }
     double d = 0;
-    const auto [end, ec] = std::from_chars(first, last, d);
+    const auto [end, ec] = DoubleFromChars(first, last, d);
     if (ec != std::errc() || end != last) {
       pos_ = start;
       return Fail("Number out of range");

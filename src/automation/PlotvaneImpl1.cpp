@@ -399,7 +399,7 @@ HResult TPlotvane::Invoke(DispId id, InvokeKind kind, std::span<const TVariant> 
 }
 
 void TPlotvane::AboutBox() {
-  control_->Host().AboutBox("About Plotvane", "Plotvane 2.0\n64 bit");
+  control_->Host().AboutBox("About Plotvane", "Plotvane 2.0\n" PV_WORD_SIZE_TEXT);
 }
 
 std::shared_ptr<IAutoObject> TPlotvane::Picture() {

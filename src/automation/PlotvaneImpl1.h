@@ -29,6 +29,7 @@
 
 #include "automation/PlotvaneTypeLib.h"
 #include "automation/PlotvaneVariant.h"
+#include "automation/WordSize.h"
 #include "control/pvGraphControl.h"
 #include "surface/BitmapHandles.h"
 #include "platform/WindowHost.h"
@@ -134,7 +135,8 @@ class TPlotvane final : public IAutoObject {
   // -------------------------------------------------------------------------------------------
   // The members served by the object itself rather than the control.
 
-  static constexpr std::string_view kVersion = "Plotvane 2.0.1.0 (64 bit) September 2020";
+  static constexpr std::string_view kVersion =
+      "Plotvane 2.0.1.0 (" PV_WORD_SIZE_TEXT ") September 2020";
   std::string Version() const { return std::string(kVersion); }
   // The window host's About dialog; a headless host returns at once.
   void AboutBox();

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/case_fold.h"
+#include "platform/NumberText.h"
 
 namespace pv {
 
@@ -67,7 +68,7 @@ double TextToNumber(std::string_view text) {
     ThrowTypeMismatch();
   }
   double value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  const auto [end, ec] = DoubleFromChars(s.data(), s.data() + s.size(), value);
   if (ec == std::errc::result_out_of_range) ThrowOverflow();
   if (ec != std::errc() || end != s.data() + s.size()) ThrowTypeMismatch();
   return negative ? -value : value;

@@ -173,11 +173,33 @@ bool WriteValue(const TRegistryValue& row) {
   return result == ERROR_SUCCESS;
 }
 
+// The 32-bit and the 64-bit DLL can be registered side by side. Each process writes its own
+// registry view, where the system keeps the class keys apart; the ProgID's key is shared by the
+// views, so it stays while the other build's class is still registered. The type library's
+// entries are kept per word size.
+#ifdef _WIN64
+constexpr SYSKIND kSysKind = SYS_WIN64;
+constexpr REGSAM kOtherView = KEY_WOW64_32KEY;
+#else
+constexpr SYSKIND kSysKind = SYS_WIN32;
+constexpr REGSAM kOtherView = KEY_WOW64_64KEY;  // ignored on a 32-bit system: the same view
+#endif
+
+bool OtherViewHasClass() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, ClassKey().c_str(), 0, KEY_READ | kOtherView, &key) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
 HRESULT Unregister() {
   RegDeleteTreeW(HKEY_CLASSES_ROOT, ClassKey().c_str());
-  RegDeleteTreeW(HKEY_CLASSES_ROOT, ProgIdKey().c_str());
+  if (!OtherViewHasClass()) RegDeleteTreeW(HKEY_CLASSES_ROOT, ProgIdKey().c_str());
   const HRESULT hr = UnRegisterTypeLib(LIBID_Plotvane, kTypeLib.MajorVersion,
-                                       kTypeLib.MinorVersion, kTypeLib.Locale, SYS_WIN64);
+                                       kTypeLib.MinorVersion, kTypeLib.Locale, kSysKind);
   return SUCCEEDED(hr) || hr == TYPE_E_REGISTRYACCESS ? S_OK : SELFREG_E_TYPELIB;
 }
 

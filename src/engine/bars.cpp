@@ -108,6 +108,17 @@ void TDrawGraph::SetBarReadbacks(const TBarBand& band, double value_pixels_per_u
   FReadBarWidth = static_cast<std::int32_t>(band.Width);
 }
 
+TRect TDrawGraph::BarPlotArea(bool vertical) const {
+  const std::int64_t ox = FOriginX;
+  const std::int64_t oy = FOriginY;
+  if (vertical) {
+    return {Coord(ox), Coord(oy - (std::int64_t{FMaxY} - FYAxisNegative)), Coord(ox + FMaxX),
+            Coord(oy + FYAxisNegative + 1)};
+  }
+  return {Coord(ox - FYAxisNegative), Coord(oy - (std::int64_t{FMaxX} - FXAxisNegative) + 1),
+          Coord(ox + FMaxY - FYAxisNegative + 1), Coord(oy + FXAxisNegative + 1)};
+}
+
 // ---------------------------------------------------------------------------------------------
 // DrawVBars
 
@@ -124,24 +135,15 @@ void TDrawGraph::DrawVBars() {
 
   const std::int64_t ox = FOriginX;
   const std::int64_t oy = FOriginY;
-  const int plot_left = Coord(ox);
-  const int plot_top = Coord(oy - (FMaxY - FYAxisNegative));
-  const int plot_right = Coord(ox + FMaxX);
-  const int plot_bottom = Coord(oy + FYAxisNegative + 1);
-  canvas.Brush.SetColor(FPlotAreaColor);
-  canvas.Pen.Color = FPlotAreaColor;
-  canvas.Rectangle(plot_left, plot_top, plot_right, plot_bottom);
+  const TRect plot = BarPlotArea(true);
+  FillPlotArea(plot);
 
   canvas.Pen.Width = 1;
   DrawVValueAxis(dgtVBar);  // leaves LabelFont and the GraphPen pen on the canvas
 
-  if (FShowPlotBorder) {
-    canvas.Pen.Color = FGraphPen;
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.Rectangle(plot_left, plot_top, plot_right, plot_bottom);
-  }
+  OutlinePlotArea(plot);
   canvas.MoveTo(FOriginX, FOriginY);
-  canvas.LineTo(plot_right, FOriginY);
+  canvas.LineTo(plot.Right, FOriginY);
   TextBottom = Int32(oy + FYAxisNegative);
   if (n == 0) {
     saved.Restore(*this);
@@ -257,21 +259,12 @@ void TDrawGraph::DrawHBars() {
 
   const std::int64_t ox = FOriginX;
   const std::int64_t oy = FOriginY;
-  const int plot_left = Coord(ox - FYAxisNegative);
-  const int plot_top = Coord(oy - (FMaxX - FXAxisNegative) + 1);
-  const int plot_right = Coord(ox + FMaxY - FYAxisNegative + 1);
-  const int plot_bottom = Coord(oy + FXAxisNegative + 1);
-  canvas.Brush.SetColor(FPlotAreaColor);
-  canvas.Pen.Color = FPlotAreaColor;
-  canvas.Rectangle(plot_left, plot_top, plot_right, plot_bottom);
+  const TRect plot = BarPlotArea(false);
+  FillPlotArea(plot);
 
   DrawHValueAxis(dgtHBar);
 
-  if (FShowPlotBorder) {
-    canvas.Pen.Color = FGraphPen;
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.Rectangle(plot_left, plot_top, plot_right, plot_bottom);
-  }
+  OutlinePlotArea(plot);
   canvas.MoveTo(FOriginX, FOriginY);
   canvas.LineTo(FOriginX, Coord(oy - FMaxX));
   if (n == 0) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "surface/Utf8.h"
+
 namespace pv {
 
 namespace {
@@ -26,65 +28,6 @@ constexpr bool SortedByCodePoint() {
 }
 static_assert(SortedByCodePoint(), "the case folding table must be sorted without repeats");
 
-// The code point starting at `at`, advancing past it; kInvalidByte + the byte (advancing one
-// byte) where no valid sequence starts.
-char32_t DecodeStrict(std::string_view s, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(at);
-  if (b0 < 0x80) {
-    ++at;
-    return b0;
-  }
-  // The sequence length, the lead byte's bits, and the smallest code point of that length (so
-  // that overlong forms stay invalid).
-  std::size_t len = 0;
-  char32_t c = 0;
-  char32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    c = b0 & 0x1Fu;
-    min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    c = b0 & 0x0Fu;
-    min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    c = b0 & 0x07u;
-    min = 0x10000;
-  }
-  bool ok = len != 0 && s.size() - at >= len;
-  for (std::size_t k = 1; ok && k < len; ++k) {
-    const unsigned char b = byte(at + k);
-    ok = (b & 0xC0u) == 0x80u;
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return kInvalidByte + b0;
-  }
-  at += len;
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 char32_t FoldCodePoint(char32_t c) {
@@ -95,8 +38,9 @@ char32_t FoldCodePoint(char32_t c) {
 }
 
 char32_t NextFoldedUnit(std::string_view text, std::size_t& at) {
-  const char32_t c = DecodeStrict(text, at);
-  return c >= kInvalidByte ? c : FoldCodePoint(c);
+  const char32_t c = DecodeUtf8(text, at);
+  return c == kNotUtf8 ? kInvalidByte + static_cast<unsigned char>(text[at - 1])
+                       : FoldCodePoint(c);
 }
 
 std::string FoldCase(std::string_view text) {

@@ -300,6 +300,10 @@ class TDrawGraph {
   void PrepareBitmap(TGraphType GraphType);
   // Sizes the working bitmap to Width x Height and fills it with BGColor.
   void SetUpBitmap();
+  // The plot area of a chart, filled in PlotAreaColor before the axes are drawn, and outlined
+  // in the graph pen after them where ShowPlotBorder asks. `area` is as Rectangle takes it.
+  void FillPlotArea(const TRect& area);
+  void OutlinePlotArea(const TRect& area);
 
   TBitmap& Bitmap() { return *FBitmap; }
   const TBitmap& Bitmap() const { return *FBitmap; }
@@ -317,6 +321,10 @@ class TDrawGraph {
   // right of OriginX for vertical bars, rows up from OriginY for horizontal ones), the scale in
   // YTop/YGrad and the band's W and G.
   void SetBarReadbacks(const TBarBand& band, double value_pixels_per_unit, bool vertical);
+  // The plot area of the bar and stacked passes, as Rectangle takes it: vertical bars stand on
+  // the x axis (MaxX by MaxY, YAxisNegative of it below the origin), horizontal ones run right
+  // from the y axis (MaxY by MaxX, turned).
+  TRect BarPlotArea(bool vertical) const;
 
   // BarWidth, BarGap, YGrad and YTop as the caller set them: a bar or stacked pass puts them
   // back at its end, so the automatic values of one drawing never reach the next. (A drawing
@@ -358,6 +366,20 @@ class TDrawGraph {
   // Measures, aligns and draws a legend box holding these entries in the legend settings; the
   // data legend and the line legend differ only in how they pick their entries.
   void DrawLegendEntries(const std::vector<TLegendEntry>& entries);  // legend.cpp
+  // The legend box itself, for entries whose texts measure `widths` (the canvas holding the
+  // legend font and background): a row is the square or the text height, whichever is larger,
+  // plus the padding; a vertical box is `widest` wide besides one square and three paddings, a
+  // horizontal one holds every entry in one row. Drawn at the legend's anchor in the legend
+  // background, outlined in `ink` where ShowLegendBox asks. The stacked legend uses it too.
+  struct TLegendBox {
+    std::int64_t Row = 0;     // the pitch of the entries
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    std::int64_t ShiftX = 0;  // the anchor's shift left and up, from LegendAlign
+    std::int64_t ShiftY = 0;
+  };
+  TLegendBox DrawLegendBox(const std::vector<std::int64_t>& widths, std::int64_t widest,
+                           TColor ink);  // legend.cpp
   void DrawTitle();                              // annotations.cpp
   void DrawAxisText(TGraphType GraphType);       // annotations.cpp
   void DrawTextItems();                          // annotations.cpp

@@ -217,6 +217,19 @@ void TDrawGraph::SetUpBitmap() {
   FCanvas->Rectangle(0, 0, FWidth, FHeight);
 }
 
+void TDrawGraph::FillPlotArea(const TRect& area) {
+  FCanvas->Brush.SetColor(FPlotAreaColor);
+  FCanvas->Pen.Color = FPlotAreaColor;
+  FCanvas->Rectangle(area.Left, area.Top, area.Right, area.Bottom);
+}
+
+void TDrawGraph::OutlinePlotArea(const TRect& area) {
+  if (!FShowPlotBorder) return;
+  FCanvas->Pen.Color = FGraphPen;
+  FCanvas->Brush.SetStyle(TBrushStyle::bsClear);
+  FCanvas->Rectangle(area.Left, area.Top, area.Right, area.Bottom);
+}
+
 double TDrawGraph::GraphX(std::int32_t PixelX) const {
   if (XLinePX == 0) return 0;
   return FXOffset + (PixelX - static_cast<double>(FOriginX)) / XLinePX;

@@ -80,34 +80,19 @@ void TDrawGraph::DrawLegendEntries(const std::vector<TLegendEntry>& entries) {
   const std::int64_t h = std::abs(static_cast<std::int64_t>(canvas.Font.Height));
   const std::int64_t square = FSquare;
   const std::int64_t padding = FPadding;
-  const std::int64_t base = n * h > n * square ? h : square;
-  const std::int64_t row = base + padding;
 
   // Names are measured once: the vertical box needs the widest, the horizontal one every width.
   std::vector<std::int64_t> widths;
   widths.reserve(entries.size());
   for (const TLegendEntry& e : entries) widths.push_back(MeasureTextWidth(e.Name));
-  std::int64_t w = 0;
-  std::int64_t box_h = 0;
-  if (FLegendVertical) {
-    const std::int64_t widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
-    w = widest + 3 * padding + square;
-    box_h = n * row + padding;
-  } else {
-    std::int64_t sum = 0;
-    for (std::int64_t x : widths) sum += x;
-    w = sum + (2 * n + 1) * padding + n * square;
-    box_h = row + padding;
-  }
-
-  // The box is filled either way; without a box its outline takes the background colour.
-  canvas.Pen.Color = FShowLegendBox ? ink : FLegendBGColour;
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  AnchorShift(FLegendAlign, w, box_h, dx, dy);
+  const std::int64_t widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  const TLegendBox box = DrawLegendBox(widths, widest, ink);
+  const std::int64_t row = box.Row;
+  const std::int64_t box_h = box.Height;
+  const std::int64_t dx = box.ShiftX;
+  const std::int64_t dy = box.ShiftY;
   const std::int64_t lx = FLegendX;
   const std::int64_t ly = FLegendY;
-  canvas.Rectangle(Coord(lx - dx), Coord(ly - dy), Coord(lx + w - dx), Coord(ly + box_h - dy));
 
   std::int64_t y = Round(static_cast<double>(row + padding) / 2.0) + ly;
   std::int64_t xsum = 0;
@@ -134,6 +119,35 @@ void TDrawGraph::DrawLegendEntries(const std::vector<TLegendEntry>& entries) {
       xsum += widths[static_cast<std::size_t>(e)];
     }
   }
+}
+
+TDrawGraph::TLegendBox TDrawGraph::DrawLegendBox(const std::vector<std::int64_t>& widths,
+                                                 std::int64_t widest, TColor ink) {
+  TCanvas& canvas = Canvas();
+  const auto n = static_cast<std::int64_t>(widths.size());
+  const std::int64_t h = std::abs(static_cast<std::int64_t>(canvas.Font.Height));
+  const std::int64_t square = FSquare;
+  const std::int64_t padding = FPadding;
+  TLegendBox box;
+  box.Row = (n > 0 && h > square ? h : square) + padding;
+  if (FLegendVertical) {
+    box.Width = widest + 3 * padding + square;
+    box.Height = n * box.Row + padding;
+  } else {
+    std::int64_t sum = 0;
+    for (std::int64_t x : widths) sum += x;
+    box.Width = sum + (2 * n + 1) * padding + n * square;
+    box.Height = box.Row + padding;
+  }
+
+  // The box is filled either way; without a box its outline takes the background colour.
+  canvas.Pen.Color = FShowLegendBox ? ink : FLegendBGColour;
+  AnchorShift(FLegendAlign, box.Width, box.Height, box.ShiftX, box.ShiftY);
+  const std::int64_t lx = FLegendX;
+  const std::int64_t ly = FLegendY;
+  canvas.Rectangle(Coord(lx - box.ShiftX), Coord(ly - box.ShiftY),
+                   Coord(lx + box.Width - box.ShiftX), Coord(ly + box.Height - box.ShiftY));
+  return box;
 }
 
 }  // namespace pv

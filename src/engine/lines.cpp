@@ -141,18 +141,13 @@ void TDrawGraph::DrawLineGraph() {
     left -= f;
     bottom += f;
   }
-  canvas.Brush.SetColor(FPlotAreaColor);
-  canvas.Pen.Color = FPlotAreaColor;
-  canvas.Rectangle(left, top, right + 1, bottom + 1);
+  const TRect plot{left, top, right + 1, bottom + 1};
+  FillPlotArea(plot);
 
   DrawVValueAxis(dgtLine);
   DrawLineXAxis();
 
-  if (FShowPlotBorder) {
-    canvas.Pen.Color = FGraphPen;
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.Rectangle(left, top, right + 1, bottom + 1);
-  }
+  OutlinePlotArea(plot);
 
   canvas.Pen.Width = FLineWidth;
   FXPixelsPerUnit = XLinePX;

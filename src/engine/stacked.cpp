@@ -97,21 +97,14 @@ void TDrawGraph::DrawVStackedBars() {
 
   const std::int64_t ox = FOriginX;
   const std::int64_t oy = FOriginY;
-  canvas.Brush.SetColor(FPlotAreaColor);
-  canvas.Pen.Color = FPlotAreaColor;
-  const int plot[4] = {Coord(ox), Coord(oy - (std::int64_t{FMaxY} - FYAxisNegative)),
-                       Coord(ox + FMaxX), Coord(oy + FYAxisNegative + 1)};
-  canvas.Rectangle(plot[0], plot[1], plot[2], plot[3]);
+  const TRect plot = BarPlotArea(true);
+  FillPlotArea(plot);
 
   canvas.Pen.Width = 1;
   DrawVValueAxis(dgtVStackedBar);
   const TBrushStyle saved_style = canvas.Brush.Style();
 
-  if (FShowPlotBorder) {
-    canvas.Pen.Color = FGraphPen;
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.Rectangle(plot[0], plot[1], plot[2], plot[3]);
-  }
+  OutlinePlotArea(plot);
   canvas.MoveTo(Coord(ox), Coord(oy));
   canvas.LineTo(Coord(ox + FMaxX), Coord(oy));
   TextBottom = Int32(oy + FYAxisNegative);
@@ -207,22 +200,14 @@ void TDrawGraph::DrawHStackedBars() {
 
   const std::int64_t ox = FOriginX;
   const std::int64_t oy = FOriginY;
-  canvas.Brush.SetColor(FPlotAreaColor);
-  canvas.Pen.Color = FPlotAreaColor;
-  const int plot[4] = {Coord(ox - FYAxisNegative),
-                       Coord(oy - (std::int64_t{FMaxX} - FXAxisNegative) + 1),
-                       Coord(ox + FMaxY - FYAxisNegative + 1), Coord(oy + FXAxisNegative + 1)};
-  canvas.Rectangle(plot[0], plot[1], plot[2], plot[3]);
+  const TRect plot = BarPlotArea(false);
+  FillPlotArea(plot);
 
   canvas.Pen.Width = 1;
   DrawHValueAxis(dgtHStackedBar);
   const TBrushStyle saved_style = canvas.Brush.Style();
 
-  if (FShowPlotBorder) {
-    canvas.Pen.Color = FGraphPen;
-    canvas.Brush.SetStyle(TBrushStyle::bsClear);
-    canvas.Rectangle(plot[0], plot[1], plot[2], plot[3]);
-  }
+  OutlinePlotArea(plot);
   canvas.MoveTo(Coord(ox), Coord(oy));
   canvas.LineTo(Coord(ox), Coord(oy - FMaxX));
 

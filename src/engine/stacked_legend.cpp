@@ -21,7 +21,6 @@ namespace {
 
 using pixel::Round;
 using pixel::Coord;
-using pixel::AnchorShift;
 
 struct LegendEntry {
   std::string text;    // drawn as the part after its last "="
@@ -52,7 +51,6 @@ void TDrawGraph::DrawStackedLegend() {
   }
   const std::int64_t square = FSquare;
   const std::int64_t padding = FPadding;
-  std::int64_t bw = widest + 3 * padding + square;
 
   std::vector<LegendEntry> entries;
   std::unordered_set<std::string> listed;
@@ -81,28 +79,15 @@ void TDrawGraph::DrawStackedLegend() {
 
   const auto m = static_cast<std::int64_t>(entries.size());
   const std::int64_t h = std::abs(static_cast<std::int64_t>(canvas.Font.Height));
-  const std::int64_t rh = (m == 0 ? square : std::max(square, h)) + padding;
   std::vector<std::int64_t> widths;
   widths.reserve(entries.size());
   for (const LegendEntry& e : entries) widths.push_back(MeasureTextWidth(EntryValuePart(e.text)));
-  std::int64_t bh = 0;
-  if (FLegendVertical) {
-    bh = m * rh + padding;
-  } else {
-    std::int64_t sum = 0;
-    for (std::int64_t w : widths) sum += w;
-    bw = sum + (2 * m + 1) * padding + m * square;
-    bh = rh + padding;
-  }
-
-  // The box is filled either way; without a box its outline takes the background colour.
-  canvas.Pen.Color = FShowLegendBox ? ink : FLegendBGColour;
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  AnchorShift(FLegendAlign, bw, bh, dx, dy);
+  const TLegendBox box = DrawLegendBox(widths, widest, ink);
+  const std::int64_t rh = box.Row;
+  const std::int64_t dx = box.ShiftX;
+  const std::int64_t dy = box.ShiftY;
   const std::int64_t lx = FLegendX;
   const std::int64_t ly = FLegendY;
-  canvas.Rectangle(Coord(lx - dx), Coord(ly - dy), Coord(lx + bw - dx), Coord(ly + bh - dy));
 
   std::int64_t y0 = ly + Round(static_cast<double>(rh + padding) / 2);
   std::int64_t a = 0;

@@ -4,7 +4,8 @@
 
 namespace pv {
 
-// FileSink's members that talk to the operating system are in FileSinkPosix.cpp.
+// FileSink is in FileSink.cpp, its operating system's part in FileSinkPosix.cpp and
+// FileSinkWin32.cpp.
 
 void SaveToFile(const std::string& path, const std::function<void(ByteSink&)>& write) {
   FileSink sink(path);

@@ -90,9 +90,10 @@ class CallbackSink final : public ByteSink {
 //
 // Failures raise EImageError: CannotCreate, CannotWrite, CannotReplace.
 //
-// The constructor, Write, Commit and Discard are the operating system's part: the POSIX one
-// lives in FileSinkPosix.cpp. A Windows one keeps the same rules (MoveFileExW or ReplaceFileW
-// for the rename, attributes kept) behind the same members.
+// FileSink.cpp holds what every system shares (the name check, the buffer, the order of
+// Commit); the operating system's part lives in FileSinkPosix.cpp and FileSinkWin32.cpp, the
+// Windows one keeping the same rules (MoveFileExW or ReplaceFileW for the rename, attributes
+// kept) behind the same members.
 class FileSink final : public ByteSink {
  public:
   explicit FileSink(const std::string& path);
@@ -104,9 +105,15 @@ class FileSink final : public ByteSink {
   void Commit();
 
  private:
-  void Open();
-  void Flush();
+  // The operating system's part.
+  void Examine();  // what is at the name: a new file, a file to replace, or a device
+  void Open();     // the temporary file, made when the first byte is written
+  void WriteOut(const std::uint8_t* data, std::size_t size);  // opens first if need be
+  void Finish();   // closes the file and moves it into place
   void Discard() noexcept;
+
+  void Flush();
+  static std::string TempFileName();  // the temporary file's name, without its folder
 
   std::string path_;    // as the caller named it, for messages
   std::string target_;  // the file that is replaced or written, links followed

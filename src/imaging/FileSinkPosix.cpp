@@ -6,13 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -23,7 +20,6 @@ namespace pv {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kMaxLinks = 40;        // as the kernel allows when it resolves a path
 constexpr int kTempAttempts = 100;   // names taken by others before giving up
 
@@ -72,20 +68,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// ".pv" and eight letters or digits: short, so a valid target name never makes an invalid
-// temporary one, and hidden from ordinary listings while it exists.
-std::string TempName(const std::string& directory) {
-  static std::atomic<unsigned> counter{0};
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::random_device device;
-  std::mt19937_64 random(device() ^ static_cast<unsigned long long>(
-                                        std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                         (static_cast<unsigned long long>(counter.fetch_add(1)) << 40));
-  std::string name = directory + "/.pv";
-  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
-  return name + ".tmp";
-}
-
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -101,20 +83,13 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
-  if (path.find('\0') != std::string::npos) {
-    // The message is C text: the NUL is shown as \0 rather than cutting the name short.
-    std::string shown;
-    for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    RaiseImageError(TImageError::CannotCreate, shown, "the name contains a NUL character");
-  }
+void FileSink::Examine() {
   // What the kernel finds at the path, links and all.
   struct stat st{};
   if (stat(path_.c_str(), &st) != 0) {
     if (errno != ENOENT) Raise(TImageError::CannotCreate, path_, errno);
     // A new file, perhaps at the end of a dangling link.
     if (const int error = FollowLinks(target_)) Raise(TImageError::CannotCreate, path_, error);
-    buffer_.reserve(kBufferBytes);
     return;
   }
   if (S_ISDIR(st.st_mode)) Raise(TImageError::CannotCreate, path_, EISDIR);
@@ -134,7 +109,6 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
     handle_ = fd;
     inPlace_ = true;
     target_ = path_;
-    buffer_.reserve(kBufferBytes);
     return;
   }
   // Ask the system whether the caller may write the file (read-only bits, ownership, access
@@ -146,17 +120,14 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
   mode_ = st.st_mode & 07777;
   owner_ = st.st_uid;
   group_ = st.st_gid;
-  buffer_.reserve(kBufferBytes);
 }
-
-FileSink::~FileSink() { Discard(); }
 
 // The temporary file appears with the first byte, so that a signal during the encoder's own
 // work leaves nothing behind.
 void FileSink::Open() {
   const std::string directory = DirectoryOf(target_);
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    std::string name = TempName(directory);
+    std::string name = directory + "/" + TempFileName();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       handle_ = fd;
@@ -170,37 +141,16 @@ void FileSink::Open() {
   Raise(TImageError::CannotCreate, path_, error);
 }
 
-void FileSink::Flush() {
-  if (buffer_.empty()) return;
+void FileSink::WriteOut(const std::uint8_t* data, std::size_t size) {
   if (handle_ < 0) Open();
-  if (!WriteAll(static_cast<int>(handle_), buffer_.data(), buffer_.size())) {
+  if (!WriteAll(static_cast<int>(handle_), data, size)) {
     const int error = errno;
     Discard();
     Raise(TImageError::CannotWrite, path_, error);
   }
-  buffer_.clear();
 }
 
-void FileSink::Write(const std::uint8_t* data, std::size_t size) {
-  if (done_) RaiseImageError(TImageError::CannotWrite, path_, "the file is closed");
-  if (size == 0) return;
-  if (buffer_.size() + size > kBufferBytes) Flush();
-  if (size >= kBufferBytes) {
-    if (handle_ < 0) Open();
-    if (!WriteAll(static_cast<int>(handle_), data, size)) {
-      const int error = errno;
-      Discard();
-      Raise(TImageError::CannotWrite, path_, error);
-    }
-    return;
-  }
-  buffer_.insert(buffer_.end(), data, data + size);
-}
-
-void FileSink::Commit() {
-  if (done_) RaiseImageError(TImageError::CannotWrite, path_, "the file is closed");
-  Flush();
-  if (handle_ < 0) Open();  // an empty image is still a file
+void FileSink::Finish() {
   const int fd = static_cast<int>(handle_);
   if (!inPlace_) {
     // Only a privileged caller can hand the file to its old owner; others keep their own.

@@ -5,40 +5,22 @@
 // (created with CREATE_NEW), keeping the old file's attributes.
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
-#include <random>
 #include <string>
 
 #include "imaging/ByteSink.h"
 #include "imaging/ImageErrors.h"
+#include "platform/SystemErrorText.h"
 #include "platform/WideText.h"
 
 namespace pv {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kTempAttempts = 100;  // names taken by others before giving up
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The system's text for an error code, without its closing full stop and line break.
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = n > 0 && text != nullptr ? WideToUtf8(std::wstring_view(text, n)) : "";
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason.empty() ? "system error " + std::to_string(error) : reason;
-}
-
 [[noreturn]] void Raise(TImageError code, const std::string& path, DWORD error) {
-  RaiseImageError(code, path, Reason(error));
+  RaiseImageError(code, path, SystemErrorText(error));
 }
 
 HANDLE AsHandle(long long value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
@@ -55,24 +37,6 @@ std::wstring DirectoryOf(const std::wstring& path) {
   }
   if (slash == 0 || (slash == 2 && path[1] == L':')) return path.substr(0, slash + 1);
   return path.substr(0, slash);
-}
-
-// ".pv" and eight letters or digits: short, so a valid target name never makes an invalid
-// temporary one.
-std::wstring TempName(const std::wstring& directory) {
-  static std::atomic<unsigned> counter{0};
-  static const wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-  std::random_device device;
-  std::mt19937_64 random(device() ^ static_cast<unsigned long long>(
-                                        std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                         (static_cast<unsigned long long>(counter.fetch_add(1)) << 40));
-  std::wstring name = directory;
-  if (!name.empty() && name.back() != L'\\' && name.back() != L'/' && name.back() != L':') {
-    name += L'\\';
-  }
-  name += L".pv";
-  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
-  return name + L".tmp";
 }
 
 // The name of the file an open handle reaches, links followed; empty when the system cannot
@@ -105,13 +69,7 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
-  if (path.find('\0') != std::string::npos) {
-    // The message is C text: the NUL is shown as \0 rather than cutting the name short.
-    std::string shown;
-    for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    RaiseImageError(TImageError::CannotCreate, shown, "the name contains a NUL character");
-  }
+void FileSink::Examine() {
   const std::wstring wide = Wide(path_);
   // What the system finds at the name, links and all; opening for no access changes nothing.
   HANDLE found = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -120,7 +78,6 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
     const DWORD error = GetLastError();
     // A new file. (A name in a folder that does not exist fails when the file is made.)
     if (error != ERROR_FILE_NOT_FOUND) Raise(TImageError::CannotCreate, path_, error);
-    buffer_.reserve(kBufferBytes);
     return;
   }
   const DWORD type = GetFileType(found);
@@ -138,7 +95,6 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
     if (device == INVALID_HANDLE_VALUE) Raise(TImageError::CannotCreate, path_, GetLastError());
     handle_ = FromHandle(device);
     inPlace_ = true;
-    buffer_.reserve(kBufferBytes);
     return;
   }
   if (!final_name.empty()) target_ = WideToUtf8(final_name);
@@ -154,18 +110,19 @@ FileSink::FileSink(const std::string& path) : path_(path), target_(path) {
   CloseHandle(probe);
   existed_ = true;
   mode_ = known ? info.dwFileAttributes : FILE_ATTRIBUTE_NORMAL;
-  buffer_.reserve(kBufferBytes);
 }
-
-FileSink::~FileSink() { Discard(); }
 
 // The temporary file appears with the first byte, so that an encoder failing early leaves
 // nothing behind.
 void FileSink::Open() {
-  const std::wstring directory = DirectoryOf(Wide(target_));
+  std::wstring directory = DirectoryOf(Wide(target_));
+  if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/' &&
+      directory.back() != L':') {
+    directory += L'\\';
+  }
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < kTempAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
-    std::wstring name = TempName(directory);
+    std::wstring name = directory + Wide(TempFileName());
     HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -179,37 +136,16 @@ void FileSink::Open() {
   Raise(TImageError::CannotCreate, path_, error);
 }
 
-void FileSink::Flush() {
-  if (buffer_.empty()) return;
+void FileSink::WriteOut(const std::uint8_t* data, std::size_t size) {
   if (handle_ < 0) Open();
-  if (!WriteAll(AsHandle(handle_), buffer_.data(), buffer_.size())) {
+  if (!WriteAll(AsHandle(handle_), data, size)) {
     const DWORD error = GetLastError();
     Discard();
     Raise(TImageError::CannotWrite, path_, error);
   }
-  buffer_.clear();
 }
 
-void FileSink::Write(const std::uint8_t* data, std::size_t size) {
-  if (done_) RaiseImageError(TImageError::CannotWrite, path_, "the file is closed");
-  if (size == 0) return;
-  if (buffer_.size() + size > kBufferBytes) Flush();
-  if (size >= kBufferBytes) {
-    if (handle_ < 0) Open();
-    if (!WriteAll(AsHandle(handle_), data, size)) {
-      const DWORD error = GetLastError();
-      Discard();
-      Raise(TImageError::CannotWrite, path_, error);
-    }
-    return;
-  }
-  buffer_.insert(buffer_.end(), data, data + size);
-}
-
-void FileSink::Commit() {
-  if (done_) RaiseImageError(TImageError::CannotWrite, path_, "the file is closed");
-  Flush();
-  if (handle_ < 0) Open();  // an empty image is still a file
+void FileSink::Finish() {
   HANDLE file = AsHandle(handle_);
   handle_ = -1;
   if (!inPlace_ && !FlushFileBuffers(file)) {

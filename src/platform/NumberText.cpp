@@ -1,5 +1,5 @@
-// Number texts. Everything goes through std::to_chars / std::from_chars: exact, locale-free and
-// fast; the separators are put in and taken out by hand.
+// Number texts. Everything goes through std::to_chars / std::from_chars (by way of
+// DoubleFromChars): exact, locale-free and fast; the separators are put in and taken out by hand.
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -89,7 +89,7 @@ double RoundThroughText(double value) {
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
   double parsed = 0;
-  std::from_chars(buf, res.ptr, parsed);
+  DoubleFromChars(buf, res.ptr, parsed);
   return parsed;
 }
 
@@ -149,6 +149,61 @@ bool RoundExactly(double value, double& rounded) {
 }
 
 }  // namespace
+
+// The 32-bit Windows build's C++ library was compiled for the x87 unit. Its from_chars reads a
+// significand below 2^53 times 10^0..10^22 (most data values) with one multiplication in the
+// x87's extended precision, rounded to 64 bits and then again to 53: now and then one unit in
+// the last place off ("828214249.5e20"). Those texts, and the ones with 10^-1..10^-22, are read
+// here with one correctly rounded double operation on exact operands (SSE2 on every x86 build),
+// which is the nearest double on every build; the rest go to the library's integer routes,
+// which are exact everywhere.
+std::from_chars_result DoubleFromChars(const char* first, const char* last, double& value) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0;  // significant digits taken into m
+  int scale = 0;   // power of ten of m's last digit
+  bool anyDigit = false;
+  bool point = false;
+  for (; p < last && (isDigit(*p) || (*p == '.' && !point)); ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    anyDigit = true;
+    if (point) --scale;
+    if (m == 0 && *p == '0') continue;  // leading zeros
+    if (++digits > 19) return std::from_chars(first, last, value);
+    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  if (!anyDigit) return std::from_chars(first, last, value);
+  // An exponent counts only with a digit; "1e" and "1e+" read as "1".
+  if (p < last && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool minus = false;
+    if (q < last && (*q == '+' || *q == '-')) minus = *q++ == '-';
+    if (q < last && isDigit(*q)) {
+      int e = 0;
+      for (; q < last && isDigit(*q); ++q) {
+        if (e > 100000) return std::from_chars(first, last, value);
+        e = e * 10 + (*q - '0');
+      }
+      scale += minus ? -e : e;
+      p = q;
+    }
+  }
+  double v = 0;
+  if (m != 0) {
+    constexpr std::uint64_t kTwo53 = std::uint64_t{1} << 53;
+    if (m > kTwo53 || scale < -22 || scale > 22) return std::from_chars(first, last, value);
+    const double dm = static_cast<double>(m);
+    v = scale < 0 ? dm / kPow10[-scale] : dm * kPow10[scale];
+  }
+  value = negative ? -v : v;
+  return {p, std::errc{}};
+}
 
 double RoundToGeneralThroughText(double value) {
   if (!std::isfinite(value) || value == 0) return 0;
@@ -229,7 +284,7 @@ std::optional<double> TryStrToFloat(std::string_view text) {
   }
   if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
   double value = 0;
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+  const auto res = DoubleFromChars(s.data(), s.data() + s.size(), value);
   if (res.ec != std::errc{} || res.ptr != s.data() + s.size() || !std::isfinite(value)) {
     return std::nullopt;
   }

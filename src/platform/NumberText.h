@@ -11,6 +11,7 @@
 // than 0.00001 in magnitude.
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ double RoundToGeneralThroughText(double value);
 
 // The general-format text. NaN and infinities give "NAN", "INF" and "-INF".
 std::string FloatToStrGeneral(double value, int precision);
+
+// std::from_chars for a double in the general format: the same texts, the same result, and the
+// nearest double on every build. Every reading of a number text goes through it.
+std::from_chars_result DoubleFromChars(const char* first, const char* last, double& value);
 
 // Parses a number text written with the current decimal separator (a point is accepted too when
 // it is not the thousands separator). Leading and trailing blanks are allowed, nothing else.

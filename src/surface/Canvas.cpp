@@ -22,13 +22,13 @@
 #include <numbers>
 #include <utility>
 
+#include "surface/WideInt.h"
+
 namespace pv {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // 1. Numbers and clipping helpers
-
-__extension__ typedef __int128 Int128;
 
 Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
   Int128 q = a / b;

@@ -17,6 +17,7 @@
 
 #include "platform/GlyphSource.h"
 #include "surface/Canvas.h"
+#include "surface/Utf8.h"
 
 namespace pv {
 
@@ -24,51 +25,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes the code point at text[i] and moves i past it. A byte that does not start a valid,
-// complete, shortest-form sequence decodes to U+FFFD on its own.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  std::size_t extra = 0;
-  char32_t cp = 0;
-  char32_t shortest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    cp = lead & 0x1Fu;
-    shortest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    cp = lead & 0x0Fu;
-    shortest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    cp = lead & 0x07u;
-    shortest = 0x10000;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  if (text.size() - i <= extra) {
-    ++i;
-    return kReplacement;
-  }
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  if (cp < shortest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += extra + 1;
-  return cp;
+// The code point at text[i], moving i past it; a byte that starts no valid sequence draws as
+// U+FFFD on its own.
+char32_t DecodeDrawn(std::string_view text, std::size_t& i) {
+  const char32_t cp = DecodeUtf8(text, i);
+  return cp == kNotUtf8 ? kReplacement : cp;
 }
 
 long long MeasureRun(const GlyphFont& font, std::string_view text) {
@@ -79,7 +40,7 @@ long long MeasureRun(const GlyphFont& font, std::string_view text) {
       width += font.Advance(b);
       ++i;
     } else {
-      width += font.Advance(DecodeUtf8(text, i));
+      width += font.Advance(DecodeDrawn(text, i));
     }
   }
   return width;
@@ -227,7 +188,7 @@ void PaintTextLine(TBitmap& bitmap, const GlyphFont& font, const TFont& style,
   glyphs.reserve(text.size());
   long long cx = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = DecodeUtf8(text, i);
+    const char32_t cp = DecodeDrawn(text, i);
     glyphs.push_back({cp, cx});
     cx += font.Advance(cp);
   }

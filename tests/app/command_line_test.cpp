@@ -23,6 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The product names the word size of the build it belongs to.
+const std::string kVersionText = std::string("Plotvane 2.0.1.0 (") +
+                                 (sizeof(void*) == 8 ? "64 bit" : "32 bit") + ") September 2020";
+
 struct TResult {
   int code;
   std::string out;
@@ -56,7 +60,7 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, VersionHelpAndUsageErrors) {
-  EXPECT_EQ(RunArgs({"--version"}).out, "Plotvane 2.0.1.0 (64 bit) September 2020\n");
+  EXPECT_EQ(RunArgs({"--version"}).out, kVersionText + "\n");
   const TResult help = RunArgs({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: plotvane [--keep-going] [--sandbox DIR] [SCRIPT ...]\n"))
@@ -120,7 +124,7 @@ TEST_F(CommandLineTest, AFailureStopsTheRunUnlessKeepGoing) {
 
   const TResult going = RunArgs({"--keep-going", bad, good});
   EXPECT_EQ(going.code, 1);
-  EXPECT_EQ(going.out, "Plotvane 2.0.1.0 (64 bit) September 2020\n");
+  EXPECT_EQ(going.out, kVersionText + "\n");
   EXPECT_EQ(going.err, bad + ":1: error 0x80020006: Unknown name 'Nope'.\n" + bad +
                            ":2: error 0x800A03EA: Expected a member name at column 3.\n");
 }
@@ -240,7 +244,7 @@ TEST_F(CommandLineTest, TheProgramsExitCodes) {
   EXPECT_EQ(read(err), "bad.pv:1: error 0x8000FFFF: No data items or points defined.\n");
 
   EXPECT_EQ(run("--keep-going bad.pv"), 1);
-  EXPECT_EQ(read(out), "Plotvane 2.0.1.0 (64 bit) September 2020\n");
+  EXPECT_EQ(read(out), kVersionText + "\n");
 
   EXPECT_EQ(run("--frobnicate"), 2);
   EXPECT_EQ(run("missing.pv"), 2);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "automation/PlotvaneImpl1.h"
+#include "platform/NumberText.h"
 #include "plotvane/ScriptHost.h"
 
 namespace pv::script {
@@ -25,13 +26,13 @@ double Parsed(const std::string& text) {
   return d != nullptr ? *d : std::nan("");
 }
 
-// What the general conversion makes of the same text.
+// What the general conversion (the one every number text goes through) makes of the same text.
 double Reference(const std::string& text) {
   std::string_view digits = text;
   const bool negative = digits.front() == '-';
   if (negative || digits.front() == '+') digits.remove_prefix(1);
   double d = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), d);
+  DoubleFromChars(digits.data(), digits.data() + digits.size(), d);
   return negative ? -d : d;
 }
 

@@ -1,13 +1,13 @@
 // Sandboxed runs: file names resolve inside the sandbox directory or the call is refused, and
 // the clipboard is out of reach.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/sandbox_scratch.h"
 #include "automation/PlotvaneImpl1.h"
 #include "plotvane/ScriptHost.h"
 
@@ -29,9 +29,7 @@ namespace fs = std::filesystem;
 class SandboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("plotvane_sandbox_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = SandboxScratch();
     box_ = root_ / "box";
     outside_ = root_ / "outside";
     fs::create_directories(box_ / "sub");

@@ -12,6 +12,10 @@ namespace {
 
 using testing::DrawObject;
 
+// The product names the word size of the build it belongs to.
+const std::string kVersionText = std::string("Plotvane 2.0.1.0 (") +
+                                 (sizeof(void*) == 8 ? "64 bit" : "32 bit") + ") September 2020";
+
 TEST(AutomationErrors, FailingDrawGraphKeepsTheImageAndReportsTheMessage) {
   DrawObject d;
   d.DrawPie();
@@ -113,13 +117,13 @@ TEST(AutomationErrors, ScriptStyleKindsAreInterchangeableForGetsAndMethods) {
   EXPECT_EQ(d.Try("DataCount", InvokeKind::PropertyGet, {}, &result), kS_OK);
   EXPECT_EQ(result.I4(), 0);
   EXPECT_EQ(d.Try("Version", InvokeKind::Method, {}, &result), kS_OK);
-  EXPECT_EQ(result.String(), "Plotvane 2.0.1.0 (64 bit) September 2020");
+  EXPECT_EQ(result.String(), kVersionText);
 }
 
 TEST(AutomationMembers, VersionIsFixed) {
   DrawObject d;
   const std::string before = d.Get("Version").String();
-  EXPECT_EQ(before, "Plotvane 2.0.1.0 (64 bit) September 2020");
+  EXPECT_EQ(before, kVersionText);
   d.DrawPie();
   EXPECT_EQ(d.Get("Version").String(), before);
 }

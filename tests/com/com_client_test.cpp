@@ -29,6 +29,7 @@
 
 #include "automation/PlotvaneTypeLib.h"
 #include "com/Plotvane_h.h"
+#include "win32_test_support.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ namespace {
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
+
+// The DLL names the word size it was built for: the version resource and the About box.
+const wchar_t* const kWordSize = sizeof(void*) == 8 ? L"64 bit" : L"32 bit";
 
 // PV_PLOTVANE_DLL names the DLL (CTest sets it); otherwise it is looked for beside the program.
 HMODULE LoadPlotvane() {
@@ -751,20 +755,9 @@ TEST(Errors, InvokeReportsDispatchErrorsAsTheyAreAndOthersInExcepInfo) {
 // ---------------------------------------------------------------------------------------------
 // Connection points and type information.
 
-class TSink final : public IDispatch {
+class TSink final
+    : public pv::testing::TStackObject<IDispatch, IID_IDispatch, DIID_IPlotvaneEvents> {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, DIID_IPlotvaneEvents)) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
   STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -772,7 +765,6 @@ class TSink final : public IDispatch {
                       UINT*) override {
     return S_OK;
   }
-  ULONG refs = 1;
 };
 
 TEST(ConnectionPoints, OneSinkAtATime) {
@@ -931,7 +923,7 @@ TEST(Module, ExportsByNameAndVersionResource) {
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00020000u);
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00010000u);
   const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-      {L"ProductName", L"Plotvane"}, {L"Comments", L"64 bit"}, {L"FileVersion", L"2.0.1.0"}};
+      {L"ProductName", L"Plotvane"}, {L"Comments", kWordSize}, {L"FileVersion", L"2.0.1.0"}};
   for (const auto& [key, expected] : strings) {
     wchar_t* value = nullptr;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
@@ -964,7 +956,7 @@ TEST(Module, AboutBoxShowsTheProductAndCloses) {
   ASSERT_TRUE(found) << "no About dialog appeared (" << std::hex << hr << ")";
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(product, L"Plotvane 2.0");
-  EXPECT_EQ(bits, L"64 bit");
+  EXPECT_EQ(bits, kWordSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1046,7 +1038,8 @@ TEST(Cycles, TenThousandCyclesLeaveNothingBehind) {
   const long grownGdi = static_cast<long>(after.gdiObjects) - static_cast<long>(before.gdiObjects);
   std::printf("10000 cycles: %lu ms, private bytes %+.3f MB (%zu -> %zu), GDI objects %+ld "
               "(%lu -> %lu)\n",
-              elapsed, grownMb, before.privateBytes, after.privateBytes, grownGdi,
+              elapsed, grownMb, static_cast<std::size_t>(before.privateBytes),
+              static_cast<std::size_t>(after.privateBytes), grownGdi,
               before.gdiObjects, after.gdiObjects);
   EXPECT_LT(grownMb, 2.0);
   EXPECT_LT(grownGdi, 16);

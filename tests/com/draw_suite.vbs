@@ -173,12 +173,19 @@ Check "GraphType by name is Empty", d.GraphType, 0
 d.GraphType = 9
 Check "GraphType unchecked", d.GraphType, 9
 
-' The fixed texts and the window's own state.
-Check "Version", d.Version, "Plotvane 2.0.1.0 (64 bit) September 2020"
+' The fixed texts and the window's own state. The Version text names the word size of the DLL,
+' which is that of this process: a 32-bit cscript loads the 32-bit DLL.
+Dim version
+If CreateObject("WScript.Shell").Environment("Process")("PROCESSOR_ARCHITECTURE") = "x86" Then
+  version = "Plotvane 2.0.1.0 (32 bit) September 2020"
+Else
+  version = "Plotvane 2.0.1.0 (64 bit) September 2020"
+End If
+Check "Version", d.Version, version
 d.GraphType = 0
 d.AddData "A", 1, &HFF
 d.DrawGraph
-Check "Version after DrawGraph", d.Version, "Plotvane 2.0.1.0 (64 bit) September 2020"
+Check "Version after DrawGraph", d.Version, version
 d.Width = 320
 Check "Width", d.Width, 320
 d.Visible = False

@@ -9,6 +9,7 @@
 
 #include "control/control_fixture.h"
 #include "surface/BitmapHandles.h"
+#include "win32_test_support.h"
 
 namespace pv::testing {
 namespace {
@@ -20,13 +21,7 @@ HBITMAP AsHbitmap(TBitmapHandle handle) {
 
 // The pixels Win32 itself reads out of a bitmap, as 24-bit rows top row first.
 std::vector<TColor> PixelsThroughGdi(HBITMAP bitmap, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDib32(width, height);
   std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(width) * height);
   HDC dc = GetDC(nullptr);
   const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), bgrx.data(), &info,
@@ -34,9 +29,7 @@ std::vector<TColor> PixelsThroughGdi(HBITMAP bitmap, int width, int height) {
   ReleaseDC(nullptr, dc);
   EXPECT_EQ(rows, height);
   std::vector<TColor> out;
-  for (std::uint32_t p : bgrx) {
-    out.push_back(ColorFromRGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-  }
+  for (std::uint32_t p : bgrx) out.push_back(static_cast<TColor>(ColorRefOf(p)));
   return out;
 }
 

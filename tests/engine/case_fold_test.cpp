@@ -69,6 +69,19 @@ const FoldCase_ kCases[] = {
      "\xE2"
      "a",
      true},
+    {"a bad continuation byte is read as a letter of its own",
+     "\xC3"
+     "A",
+     "\xC3"
+     "a",
+     true},
+    {"a sequence cut off by a letter",
+     "\xE2\x82"
+     "Z",
+     "\xE2\x82"
+     "z",
+     true},
+    {"overlong NUL is not NUL", std::string("\xC0\x80"), std::string("\0", 1), false},
     {"empty", "", "", true},
     {"prefix", "ÉT", "été", false},
 };

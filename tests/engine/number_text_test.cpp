@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <random>
 #include <limits>
 #include <mutex>
@@ -85,8 +86,7 @@ TEST_F(NumberText, StoredValuesReadBackAsTheirTexts) {
     const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
     char buf[64];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    double parsed = 0;
-    std::from_chars(buf, end.ptr, parsed);
+    const double parsed = std::strtod(std::string(buf, end.ptr).c_str(), nullptr);
     ASSERT_EQ(RoundToGeneral(v), parsed) << std::string(buf, end.ptr);
   }
   // Exact halves at the fifteenth digit round to even, as the printed text does; values a
@@ -96,8 +96,7 @@ TEST_F(NumberText, StoredValuesReadBackAsTheirTexts) {
                          9.999999999999995, 9.9999999999999953, 99999999999999.95}) {
     char buf[64];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    double parsed = 0;
-    std::from_chars(buf, end.ptr, parsed);
+    const double parsed = std::strtod(std::string(buf, end.ptr).c_str(), nullptr);
     EXPECT_EQ(RoundToGeneral(v), parsed) << std::string(buf, end.ptr);
   }
 }
@@ -180,6 +179,68 @@ TEST_F(NumberText, ParsingTakesTheDecimalSeparatorOnly) {
   EXPECT_EQ(TryStrToFloat("+3"), 3);
   for (const char* bad : {"", " ", "abc", "1,5", "1.2.3", "inf", "nan", "--1", "0x10", "1e"}) {
     EXPECT_FALSE(TryStrToFloat(bad).has_value()) << bad;
+  }
+}
+
+// Every number text reads as the nearest double, on every build: checked against values worked
+// out elsewhere and against the C library's strtod (this program never leaves the "C" locale).
+TEST(DoubleFromChars, ReadsTheNearestDouble) {
+  const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  const auto read = [](const std::string& text) {
+    double d = -1;
+    DoubleFromChars(text.data(), text.data() + text.size(), d);
+    return d;
+  };
+  // A significand below 2^53 times a power of ten up to 10^22 is one multiplication; in the x87
+  // unit's extended precision it rounds twice, and these texts came out one unit too large.
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"828214249.5e20", 0x1.0b9c46eaf4ee1p+96},
+      {"4186194408169e17", 0x1.522878abbab85p+98},
+      {"8096477302858107e10", 0x1.0be3d48ffe78bp+86},
+      {"2699586e21", 0x1.172172499e4a9p+91},
+      {"7094769782e22", 0x1.bfbe30122c3a3p+105},
+      {"5179385668205136e19", 0x1.3f344c1e17c67p+115},
+      {"9007199254740992e22", 0x1.0f0cf064dd592p+126},
+      {"1e23", 0x1.52d02c7e14af6p+76},
+      {"0.1", 0x1.999999999999ap-4},
+      {"123456789012345678e-5", 0x1.1f71fb04cb74fp+40},
+      {"5e-324", 0x0.0000000000001p-1022},
+      {"1.7976931348623157e308", 0x1.fffffffffffffp+1023},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bits(read(c.text)), bits(c.value)) << c.text;
+
+  // The same texts as std::from_chars, the same end and error: signs, points, leading zeros,
+  // an "e" without digits, overflow, underflow to zero, and what it is not.
+  for (const char* text : {"-0", "0", "-0.0e5", "00012.500", ".5", "5.", "-.25e-3", "1.2.3",
+                           "1e", "1e+", "1E-", "2e+3x", "0e99999999999", "1e400", "-1e400",
+                           "1e-400", "123456789012345678901234e-3", "", "-", ".", "+1", "e5",
+                           "inf", "-nan", "1,5"}) {
+    const std::string s = text;
+    double ours = -1, library = -1;
+    const auto a = DoubleFromChars(s.data(), s.data() + s.size(), ours);
+    const auto b = std::from_chars(s.data(), s.data() + s.size(), library);
+    EXPECT_EQ(a.ptr - s.data(), b.ptr - s.data()) << text;
+    EXPECT_EQ(a.ec, b.ec) << text;
+    if (a.ec == std::errc{} && !std::isnan(library)) {
+      EXPECT_EQ(bits(ours), bits(library)) << text;
+    }
+  }
+
+  // Random texts of the short kind (up to 19 digits, 10^-30..10^30) and of every length.
+  std::mt19937_64 rng(13);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = rng() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(rng() % (i % 2 ? 19 : 30));
+    const int point = static_cast<int>(rng() % static_cast<std::uint64_t>(digits + 1));
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    text += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    ASSERT_EQ(bits(read(text)), bits(std::strtod(text.c_str(), nullptr))) << text;
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/GlyphSource.h"
 #include "surface/Canvas.h"
+#include "surface/Utf8.h"
 #include "surface/gdi_reference.h"
 
 namespace pv {
@@ -583,20 +584,6 @@ TEST(CanvasTextTest, SeparateCanvasesDrawOnSeparateThreads) {
 }
 
 // --- Glyphs outside the bitmap and the glyph cache --------------------------------------------
-
-// Appends the UTF-8 form of a code point of the Basic Multilingual Plane (not a surrogate).
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Random text from a mix of scripts, symbols and code points no installed face has.
 std::string RandomText(std::mt19937& rng, int length) {

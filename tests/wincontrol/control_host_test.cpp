@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "com/Plotvane_h.h"
+#include "win32_test_support.h"
 
 namespace {
 
@@ -194,13 +195,7 @@ struct TPixels {
 
 // Reads a 32-bit top-down DIB section selected into `dc`'s memory DC.
 TPixels ReadDib(int width, int height, const std::function<void(HDC)>& paint) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = pv::testing::TopDownDib32(width, height);
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -213,10 +208,7 @@ TPixels ReadDib(int width, int height, const std::function<void(HDC)>& paint) {
   out.height = height;
   out.rgb.resize(static_cast<std::size_t>(width) * height);
   const auto* quads = static_cast<const std::uint32_t*>(bits);
-  for (std::size_t i = 0; i < out.rgb.size(); ++i) {
-    const std::uint32_t q = quads[i] & 0xFFFFFF;  // 0x00RRGGBB
-    out.rgb[i] = ((q & 0xFF) << 16) | (q & 0xFF00) | (q >> 16);
-  }
+  for (std::size_t i = 0; i < out.rgb.size(); ++i) out.rgb[i] = pv::testing::ColorRefOf(quads[i]);
   SelectObject(memory, old);
   DeleteObject(dib);
   DeleteDC(memory);
@@ -309,25 +301,14 @@ struct TEvent {
   std::vector<VARIANT> args;
 };
 
-class Sink final : public IDispatch {
+class Sink final
+    : public pv::testing::TStackObject<IDispatch, IID_IDispatch, DIID_IPlotvaneEvents> {
  public:
   ~Sink() {
     for (TEvent& e : events) {
       for (VARIANT& v : e.args) VariantClear(&v);
     }
   }
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, DIID_IPlotvaneEvents)) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }  // lives on the test's stack
   STDMETHODIMP GetTypeInfoCount(UINT* count) override {
     *count = 0;
     return S_OK;
@@ -353,7 +334,6 @@ class Sink final : public IDispatch {
 
   std::vector<TEvent> events;
   std::vector<DWORD> threads;
-  ULONG refs = 1;
 };
 
 }  // namespace
@@ -817,7 +797,8 @@ TEST(Sited, AboutBoxShowsTheProductOverTheForm) {
   ASSERT_TRUE(found) << "no About dialog appeared (" << std::hex << hr << ")";
   EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(product, L"Plotvane 2.0");
-  EXPECT_EQ(bits, L"64 bit");
+  // The DLL of this process's word size: a 32-bit container loads the 32-bit one.
+  EXPECT_EQ(bits, sizeof(void*) == 8 ? L"64 bit" : L"32 bit");
   EXPECT_EQ(button, L"OK");
   EXPECT_EQ(owner, form.FormWindow());
   EXPECT_NE(form.Window(), nullptr) << "the control left its container";
@@ -883,20 +864,9 @@ TEST(Persistence, InitNewLoadAndSaveSucceed) {
 }
 
 // A view sink that counts the changes it hears of.
-class ViewSink final : public IAdviseSinkEx {
+class ViewSink final
+    : public pv::testing::TStackObject<IAdviseSinkEx, IID_IAdviseSink, IID_IAdviseSinkEx> {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IAdviseSink) ||
-        IsEqualIID(iid, IID_IAdviseSinkEx)) {
-      *out = static_cast<IAdviseSinkEx*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
   STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
   STDMETHODIMP_(void) OnViewChange(DWORD aspect, LONG) override {
     if (aspect == DVASPECT_CONTENT) ++changes;
@@ -906,7 +876,6 @@ class ViewSink final : public IAdviseSinkEx {
   STDMETHODIMP_(void) OnClose() override {}
   STDMETHODIMP_(void) OnViewStatusChange(DWORD) override {}
 
-  ULONG refs = 1;
   int changes = 0;
 };
 
