@@ -138,6 +138,8 @@ class Round:
     def __init__(self, results, seconds):
         self.rate = sum(r[0] for r in results) / seconds
         self.cores = sum(r[2] for r in results) / max(r[1] for r in results)
+        # CPU a chart costs (the uncounted last chart of each worker included on both sides).
+        self.cpu_per_chart = sum(r[2] for r in results) / max(1, sum(r[0] + 1 for r in results))
         self.blocked = ([r[4] / r[1] for r in results]
                         if all(r[4] is not None for r in results) else None)
         self.waited = ([r[3] / r[1] for r in results]
@@ -255,7 +257,8 @@ def main():
           f"{args.rounds} rounds:")
     for name, rounds in (("1 thread", one), ("2 threads", two), ("2 processes", procs)):
         print(f"  {name:11}: median {median(rates(rounds)):7.1f}  best {max(rates(rounds)):7.1f}"
-              f"  cores (CPU / wall) median {median([r.cores for r in rounds]):.2f}")
+              f"  cores (CPU / wall) median {median([r.cores for r in rounds]):.2f}"
+              f"  CPU a chart {median([r.cpu_per_chart for r in rounds]) * 1e6:5.0f} us")
     print(f"  2/1 ratio: median {median([b.rate / a.rate for a, b in zip(one, two)]):.2f} "
           f"(round by round), {median(rates(two)) / median(rates(one)):.2f} (of the medians), "
           f"best {max(rates(two)) / max(rates(one)):.2f}")
