@@ -106,9 +106,18 @@ def window(make, threads, start_at, stop_at):
     thread ran, seconds on a CPU, seconds waiting for a CPU or None, seconds blocked or None).
     Blocked is neither running nor waiting to run: waiting for the GIL or for a lock."""
     results = [None] * threads
+    errors = []
 
     def work(i):
-        make()  # each thread's first chart (its allocator arena, say) stays out of the window
+        try:
+            results[i] = run()
+        except BaseException as e:  # reported by the caller's thread
+            errors.append(e)
+
+    def run():
+        # Each thread's first chart stays out of the window: the thread's own fonts, deflate
+        # state and allocator arena are made then.
+        make()
         time.sleep(max(0.0, start_at - time.monotonic()))
         sched0, cpu0, t0 = schedstat(), time.thread_time(), time.monotonic()
         charts = 0
@@ -122,13 +131,15 @@ def window(make, threads, start_at, stop_at):
         if sched0 and sched1:
             waited = sched1[1] - sched0[1]
             blocked = max(0.0, elapsed - (sched1[0] - sched0[0]) - waited)
-        results[i] = (charts, elapsed, cpu, waited, blocked)
+        return charts, elapsed, cpu, waited, blocked
 
     pool = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
     for t in pool:
         t.start()
     for t in pool:
         t.join()
+    if errors:
+        raise errors[0]
     return results
 
 
