@@ -7,7 +7,12 @@
   * matplotlib (Agg) drawing a similar pie to PNG in the same process, for the ratio.
 
 CPU times are used for the per-call figures (others' work on a busy machine stays out); the
-charts per second are wall-clock rates, each the median of several rounds.
+charts per second are wall-clock rates in windows of fixed length, each the median of several
+rounds. Two processes drawing side by side are measured alongside, the same way: what two
+threads would reach if they shared nothing, on the cores the machine gives us at the time.
+With each rate comes the CPU the workers had over the window (the cores they really had on a
+busy machine) and, for two threads, how long a thread was blocked: the direct measure of
+anything the threads serialise on.
 """
 
 import argparse
@@ -75,50 +80,140 @@ def per_call_ns(statement, setup="pass", number=200_000, repeat=7, env=None):
     return statistics.median(timer.repeat(repeat, number)) / number * 1e9
 
 
-SHARES = {}
+# Charts per second are counted in a window of fixed length that every worker (thread or
+# process) starts at the same instant, warmed up beforehand, and works through to its end: a
+# chart counts when it is finished inside the window. Counting a fixed number of charts
+# instead measures until the slowest worker is done, so the window's tail, where one worker
+# runs alone after a preemption, and the stagger of starts weigh on the two-worker figures
+# (with 100 charts a worker, a round lasted 60 ms and a few milliseconds of tail cost ten per
+# cent). One thread, two threads and two processes are measured the same way, interleaved.
 
 
-def rate(make, threads, charts):
-    """Charts per second with `threads` threads making `charts` charts between them. The CPU
-    the process got over the wall time is kept in SHARES: on a busy machine it shows how many
-    cores the run really had."""
-    each = charts // threads
-    barrier = threading.Barrier(threads + 1)
+def schedstat():
+    """This thread's time on a CPU and time waiting for one, in seconds (None if the kernel
+    does not keep them)."""
+    try:
+        with open(f"/proc/self/task/{threading.get_native_id()}/schedstat") as f:
+            run, wait = f.read().split()[:2]
+        return int(run) / 1e9, int(wait) / 1e9
+    except (OSError, ValueError):
+        return None
 
-    def work():
-        barrier.wait()
-        for _ in range(each):
+
+def window(make, threads, start_at, stop_at):
+    """Runs `make` on `threads` threads from `start_at` to `stop_at` (time.monotonic, which
+    all processes share). Returns, per thread, (charts finished in the window, seconds the
+    thread ran, seconds on a CPU, seconds waiting for a CPU or None, seconds blocked or None).
+    Blocked is neither running nor waiting to run: waiting for the GIL or for a lock."""
+    results = [None] * threads
+    errors = []
+
+    def work(i):
+        try:
+            results[i] = run()
+        except BaseException as e:  # reported by the caller's thread
+            errors.append(e)
+
+    def run():
+        # Each thread's first chart stays out of the window: the thread's own fonts, deflate
+        # state and allocator arena are made then.
+        make()
+        time.sleep(max(0.0, start_at - time.monotonic()))
+        sched0, cpu0, t0 = schedstat(), time.thread_time(), time.monotonic()
+        charts = 0
+        while True:
             make()
+            if time.monotonic() > stop_at:
+                break
+            charts += 1
+        elapsed, cpu, sched1 = time.monotonic() - t0, time.thread_time() - cpu0, schedstat()
+        waited = blocked = None
+        if sched0 and sched1:
+            waited = sched1[1] - sched0[1]
+            blocked = max(0.0, elapsed - (sched1[0] - sched0[0]) - waited)
+        return charts, elapsed, cpu, waited, blocked
 
-    pool = [threading.Thread(target=work) for _ in range(threads)]
+    pool = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
     for t in pool:
         t.start()
-    start = time.perf_counter()
-    cpu = time.process_time()
-    barrier.wait()
     for t in pool:
         t.join()
-    wall = time.perf_counter() - start
-    SHARES.setdefault((make.__name__, threads), []).append((time.process_time() - cpu) / wall)
-    return each * threads / wall
+    if errors:
+        raise errors[0]
+    return results
 
 
-def two_processes(charts):
-    """Charts per second of two single-threaded processes drawing side by side: what two
-    threads would reach if they shared nothing, on the cores this machine gives us now."""
-    procs = [subprocess.Popen([sys.executable, __file__, "--child", str(charts)],
-                              stdout=subprocess.PIPE, text=True) for _ in range(2)]
-    return sum(float(p.communicate()[0]) for p in procs)
+class Round:
+    """One configuration's figures from one window."""
+
+    def __init__(self, results, seconds):
+        self.rate = sum(r[0] for r in results) / seconds
+        self.cores = sum(r[2] for r in results) / max(r[1] for r in results)
+        # CPU a chart costs (the uncounted last chart of each worker included on both sides).
+        self.cpu_per_chart = sum(r[2] for r in results) / max(1, sum(r[0] + 1 for r in results))
+        self.blocked = ([r[4] / r[1] for r in results]
+                        if all(r[4] is not None for r in results) else None)
+        self.waited = ([r[3] / r[1] for r in results]
+                       if all(r[3] is not None for r in results) else None)
+
+
+class Child:
+    """A process drawing on one thread, told each window by a line on its standard input."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([sys.executable, __file__, "--child"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise RuntimeError("the drawing process did not start")
+
+    def start(self, start_at, stop_at):
+        self.proc.stdin.write(f"{start_at!r} {stop_at!r}\n")
+        self.proc.stdin.flush()
+
+    def result(self):
+        return json.loads(self.proc.stdout.readline())
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def child():
+    plotvane_pie()
+    print("ready", flush=True)
+    for line in sys.stdin:
+        start_at, stop_at = map(float, line.split())
+        print(json.dumps(window(plotvane_pie, 1, start_at, stop_at)[0]), flush=True)
+
+
+# Workers are told to start this long after the window is set, time to be ready.
+LEAD = 0.25
+
+
+def measure_threads(make, threads, seconds):
+    start_at = time.monotonic() + LEAD
+    return Round(window(make, threads, start_at, start_at + seconds), seconds)
+
+
+def measure_processes(children, seconds):
+    start_at = time.monotonic() + LEAD
+    for c in children:
+        c.start(start_at, start_at + seconds)
+    return Round([c.result() for c in children], seconds)
+
+
+def median(values):
+    return statistics.median(values)
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--child":
-        print(rate(plotvane_pie, 1, int(sys.argv[2])))
+    if sys.argv[1:] == ["--child"]:
+        child()
         return
     parser = argparse.ArgumentParser()
     parser.add_argument("--direct", help="package_bench's JSON output")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--charts", type=int, default=200)
+    parser.add_argument("--seconds", type=float, default=1.0, help="length of a window")
     args = parser.parse_args()
 
     d = plotvane.Draw()
@@ -153,27 +248,41 @@ def main():
         matplotlib_pie()
     except ImportError:
         have_matplotlib = False
+    children = [Child(), Child()]
     one, two, procs, mpl = [], [], [], []
-    for _ in range(args.rounds):
-        one.append(rate(plotvane_pie, 1, args.charts))
-        two.append(rate(plotvane_pie, 2, args.charts))
-        procs.append(two_processes(args.charts // 2))
-        if have_matplotlib:
-            mpl.append(rate(matplotlib_pie, 1, max(20, args.charts // 10)))
-    print(f"plotvane pie 400x300 to PNG, charts/s over {args.rounds} rounds:")
-    print(f"  1 thread : median {statistics.median(one):7.1f}  best {max(one):7.1f}")
-    print(f"  2 threads: median {statistics.median(two):7.1f}  best {max(two):7.1f}")
-    print(f"  2 processes of 1 thread: median {statistics.median(procs):7.1f}  "
-          f"(2 threads reach {statistics.median(two) / statistics.median(procs):.2f} of it)")
-    for threads in (1, 2):
-        share = statistics.median(SHARES[("plotvane_pie", threads)])
-        print(f"  {threads} thread(s): the process had {share:.2f} cores (median CPU / wall)")
-    print(f"  2/1 ratio: median {statistics.median(two) / statistics.median(one):.2f}  "
-          f"best {max(two) / max(one):.2f}")
-    if have_matplotlib:
-        print(f"matplotlib (Agg) pie to PNG, 1 thread: median {statistics.median(mpl):7.1f} charts/s"
-              f"  -> plotvane is {statistics.median(one) / statistics.median(mpl):.1f}x faster")
+    try:
+        for _ in range(args.rounds):
+            one.append(measure_threads(plotvane_pie, 1, args.seconds))
+            two.append(measure_threads(plotvane_pie, 2, args.seconds))
+            procs.append(measure_processes(children, args.seconds))
+            if have_matplotlib:
+                mpl.append(measure_threads(matplotlib_pie, 1, max(2.0, args.seconds)))
+    finally:
+        for c in children:
+            c.close()
 
+    def rates(rounds):
+        return [r.rate for r in rounds]
+
+    print(f"plotvane pie 400x300 to PNG, charts/s in windows of {args.seconds:g} s, "
+          f"{args.rounds} rounds:")
+    for name, rounds in (("1 thread", one), ("2 threads", two), ("2 processes", procs)):
+        print(f"  {name:11}: median {median(rates(rounds)):7.1f}  best {max(rates(rounds)):7.1f}"
+              f"  cores (CPU / wall) median {median([r.cores for r in rounds]):.2f}"
+              f"  CPU a chart {median([r.cpu_per_chart for r in rounds]) * 1e6:5.0f} us")
+    print(f"  2/1 ratio: median {median([b.rate / a.rate for a, b in zip(one, two)]):.2f} "
+          f"(round by round), {median(rates(two)) / median(rates(one)):.2f} (of the medians), "
+          f"best {max(rates(two)) / max(rates(one)):.2f}")
+    print(f"  2 threads reach {median([t.rate / p.rate for t, p in zip(two, procs)]):.2f} "
+          f"of 2 processes (median round by round)")
+    if all(r.blocked is not None for r in two):
+        blocked = median([max(r.blocked) for r in two])
+        waited = median([max(r.waited) for r in two])
+        print(f"  2 threads, the more hindered thread: blocked (GIL or a lock) {blocked:.1%} of "
+              f"the window, waiting for a CPU (others' work) {waited:.1%} (medians)")
+    if have_matplotlib:
+        print(f"matplotlib (Agg) pie to PNG, 1 thread: median {median(rates(mpl)):7.1f} charts/s"
+              f"  -> plotvane is {median(rates(one)) / median(rates(mpl)):.1f}x faster")
 
 if __name__ == "__main__":
     main()

@@ -3,6 +3,8 @@
 #include "platform/FormatSettings.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +16,17 @@ struct Store {
   std::mutex mutex;
   std::shared_ptr<const TFormatSettings> current =
       std::make_shared<const TFormatSettings>(LocaleFormatSettings(""));
+  // Counts the replacements; changed under the mutex together with `current`.
+  std::atomic<std::uint64_t> generation{0};
+};
+
+// What one thread formats numbers with: its own copy of the current settings, taken when they
+// were last replaced. Every number text asks for the settings, so threads drawing side by side
+// would otherwise meet on the mutex and on one reference count many times a chart; this way a
+// warm read only loads the generation, which no one writes until the settings change.
+struct ThreadCopy {
+  std::uint64_t generation = 0;
+  std::shared_ptr<const TFormatSettings> settings;
 };
 
 Store& TheStore() {
@@ -144,8 +157,14 @@ std::string WindowsPictureToPattern(const std::string& picture) {
 
 std::shared_ptr<const TFormatSettings> FormatSettingsSnapshot() {
   Store& s = TheStore();
-  std::lock_guard lock(s.mutex);
-  return s.current;
+  thread_local ThreadCopy copy;
+  const std::uint64_t generation = s.generation.load(std::memory_order_acquire);
+  if (copy.settings == nullptr || copy.generation != generation) {
+    std::lock_guard lock(s.mutex);
+    copy.settings = std::make_shared<const TFormatSettings>(*s.current);
+    copy.generation = s.generation.load(std::memory_order_relaxed);
+  }
+  return copy.settings;
 }
 
 TFormatSettings GetFormatSettings() { return *FormatSettingsSnapshot(); }
@@ -155,6 +174,7 @@ void SetFormatSettings(const TFormatSettings& settings) {
   Store& s = TheStore();
   std::lock_guard lock(s.mutex);
   s.current = std::move(next);
+  s.generation.fetch_add(1, std::memory_order_release);
 }
 
 ScopedFormatSettings::ScopedFormatSettings(const TFormatSettings& settings)

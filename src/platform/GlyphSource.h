@@ -12,7 +12,9 @@
 // colours. Fonts and glyphs are cached for the whole process and may be used from any thread.
 // Measuring with warm caches takes no lock. Drawing a warm glyph at a quarter turn takes no
 // mutex either: it copies a shared pointer out of an atomic slot (a few atomic operations on
-// that slot). Glyphs at other angles are looked up under the cache's mutex.
+// that slot). Glyphs at other angles are looked up under the cache's mutex. The Linux source
+// opens fonts for each thread apart, so threads drawing the same texts side by side do not
+// pass those slots between them; its fonts for a thread leave its table when the thread ends.
 //
 // Glyph images live in one cache for all fonts, bounded by kGlyphCacheBytes: when a new glyph
 // would take it past the limit, glyphs not drawn lately are dropped (the clock approximation of

@@ -8,6 +8,12 @@
 //
 // FreeType and fontconfig state is process-wide and used under one mutex. Each font owns an
 // FT_Size of the shared FT_Face, so switching between sizes costs no re-hinting setup.
+//
+// Each thread gets font objects of its own: the face files, fontconfig's answers and the glyph
+// cache's byte limit are shared, but the glyphs a thread draws sit in its own fonts' slots.
+// Reading a glyph from a slot locks the slot for a moment and counts a reference; were the
+// fonts shared, engines drawing the same texts on two threads would take each other's slots
+// and counts from cache to cache on every letter.
 #ifndef _WIN32
 
 #include <fontconfig/fontconfig.h>
@@ -18,6 +24,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -187,7 +194,10 @@ class Library {
     return *library;
   }
 
-  std::shared_ptr<const GlyphFont> Open(const FontRequest& request);
+  // The font for a request, from the fonts of thread `owner` (see ThreadFonts).
+  std::shared_ptr<const GlyphFont> Open(const FontRequest& request, std::uint64_t owner);
+  // A thread has ended: its fonts leave the table (whoever still holds one keeps it).
+  void ForgetOwner(std::uint64_t owner);
 
  private:
   // fontconfig's configuration is loaded only when a name has to be resolved that the cache of
@@ -209,7 +219,30 @@ class Library {
   bool used_disk_answer_ = false;
   std::map<std::tuple<std::string, bool, bool>, ResolvedFace> resolved_;
   std::map<std::pair<std::string, int>, FT_Face> faces_;
-  std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<FreeTypeFont>> fonts_;
+  // Each thread's fonts by face file, face index, height, emboldened and slanted; at most
+  // kMaxCachedFonts a thread are kept while no one holds them.
+  using FontKey = std::tuple<std::string, int, int, bool, bool>;
+  std::map<std::uint64_t, std::map<FontKey, std::shared_ptr<FreeTypeFont>>> fonts_;
+};
+
+// The calling thread's number in the font table, handed out once and never reused (an address
+// or a thread id may be), and the farewell that takes the thread's fonts out of the table when
+// it ends.
+class ThreadFonts {
+ public:
+  static std::uint64_t Number() {
+    thread_local ThreadFonts mine;
+    return mine.number_;
+  }
+  ThreadFonts(const ThreadFonts&) = delete;
+  ThreadFonts& operator=(const ThreadFonts&) = delete;
+
+ private:
+  ThreadFonts() : number_(next_.fetch_add(1, std::memory_order_relaxed)) {}
+  ~ThreadFonts() { Library::Instance().ForgetOwner(number_); }
+
+  static inline std::atomic<std::uint64_t> next_{1};
+  const std::uint64_t number_;
 };
 
 class FreeTypeFont final : public GlyphFont {
@@ -365,7 +398,7 @@ FT_Face Library::Face(const ResolvedFace& resolved) {
   return face;
 }
 
-std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
+std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request, std::uint64_t owner) {
   std::vector<std::shared_ptr<FreeTypeFont>> evicted;  // released after the mutex
   std::shared_ptr<FreeTypeFont> font;
   {
@@ -390,30 +423,39 @@ std::shared_ptr<const GlyphFont> Library::Open(const FontRequest& request) {
                            (os2 != nullptr && os2->version != 0xFFFF && os2->usWeightClass >= 600);
     const bool embolden = request.bold && !face_bold;
     const bool oblique = request.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
-    const auto key =
-        std::make_tuple(resolved.file, resolved.index, request.height, embolden, oblique);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    if (fonts_.size() >= kMaxCachedFonts) {
-      for (auto it = fonts_.begin(); it != fonts_.end();) {
+    auto& fonts = fonts_[owner];
+    const FontKey key{resolved.file, resolved.index, request.height, embolden, oblique};
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    if (fonts.size() >= kMaxCachedFonts) {
+      for (auto it = fonts.begin(); it != fonts.end();) {
         if (it->second.use_count() == 1) {
           evicted.push_back(std::move(it->second));
-          it = fonts_.erase(it);
+          it = fonts.erase(it);
         } else {
           ++it;
         }
       }
     }
     font = std::make_shared<FreeTypeFont>(face, request.height, embolden, oblique);
-    fonts_.emplace(key, font);
+    fonts.emplace(key, font);
   }
   // Advances are loaded as text asks for them: a chart's labels use a few dozen characters.
   return font;
 }
 
+void Library::ForgetOwner(std::uint64_t owner) {
+  std::map<FontKey, std::shared_ptr<FreeTypeFont>> gone;  // released after the mutex
+  std::lock_guard lock(mutex);
+  if (auto it = fonts_.find(owner); it != fonts_.end()) {
+    gone = std::move(it->second);
+    fonts_.erase(it);
+  }
+}
+
 class FreeTypeGlyphSource final : public GlyphSource {
  public:
   std::shared_ptr<const GlyphFont> Open(const FontRequest& request) override {
-    return Library::Instance().Open(request);
+    return Library::Instance().Open(request, ThreadFonts::Number());
   }
 };
 

@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <random>
 #include <limits>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -271,6 +274,41 @@ TEST(NumberTextLocale, ScopedSettingsRestoreAndAreSafeAcrossThreads) {
     for (auto& r : readers) r.join();
   }
   EXPECT_EQ(GetFormatSettings(), before);
+}
+
+// A thread that has formatted numbers before sees settings replaced by another thread from its
+// next number on, and their restoring too: nothing it read earlier sticks to it.
+TEST(NumberTextLocale, AThreadSeesSettingsReplacedElsewhereFromItsNextNumber) {
+  std::mutex m;
+  std::condition_variable cv;
+  int asked = 0, answered = 0;
+  std::vector<std::string> seen;
+  std::thread reader([&] {
+    for (int step = 1; step <= 3; ++step) {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return asked == step; });
+      seen.push_back(FloatToStrGeneral(1234.5, 15) + " " + FormatFloat("#,##0.0", 1234.5));
+      answered = step;
+      cv.notify_all();
+    }
+  });
+  const auto ask = [&](int step) {
+    std::unique_lock lock(m);
+    asked = step;
+    cv.notify_all();
+    cv.wait(lock, [&] { return answered == step; });
+  };
+  {
+    ScopedFormatSettings pin(".", ",");
+    ask(1);
+    {
+      ScopedFormatSettings comma(",", ".");
+      ask(2);
+    }
+    ask(3);
+  }
+  reader.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1234.5 1,234.5", "1234,5 1.234,5", "1234.5 1,234.5"}));
 }
 
 TEST(NumberTextLocale, LocalePatternsAndTheCDefaults) {
