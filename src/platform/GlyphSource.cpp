@@ -80,6 +80,19 @@ GlyphImage TurnGlyph(const GlyphImage& image, int quarters) {
   return out;
 }
 
+void AddRowBits(GlyphImage& image) {
+  image.row_bits.clear();
+  if (image.width <= 0 || image.width > GlyphImage::kRowBitsWidth || image.height <= 0) return;
+  std::vector<std::uint32_t> bits(static_cast<std::size_t>(image.height), 0);
+  for (const GlyphSpan& s : image.spans) {
+    if (s.row < 0 || s.row >= image.height || s.x0 < 0 || s.x1 > image.width) return;
+    if (s.x0 >= s.x1) continue;
+    const std::uint32_t run = (std::uint32_t{1} << (s.x1 - s.x0)) - 1;
+    bits[static_cast<std::size_t>(s.row)] |= run << s.x0;
+  }
+  image.row_bits = std::move(bits);
+}
+
 // A cached glyph image. `used` is set by every hit and cleared by the clock hand passing by.
 struct CachedGlyph {
   explicit CachedGlyph(GlyphImage g) : image(std::move(g)) {}
@@ -99,7 +112,8 @@ class GlyphCache {
 
   // What a glyph costs the cache: the image, its spans and the bookkeeping around it.
   static std::size_t Footprint(const GlyphImage& g) {
-    return sizeof(CachedGlyph) + g.spans.capacity() * sizeof(GlyphSpan) + 64;
+    return sizeof(CachedGlyph) + g.spans.capacity() * sizeof(GlyphSpan) +
+           g.row_bits.capacity() * sizeof(std::uint32_t) + 64;
   }
 
   std::shared_ptr<const CachedGlyph> FindOther(const GlyphFont& font, std::uint64_t key) {
@@ -271,6 +285,7 @@ std::shared_ptr<const GlyphImage> GlyphFont::Glyph(char32_t cp, int escapement) 
     GlyphImage image = angle % 900 != 0 ? LoadGlyph(cp, angle)
                        : quarters > 0   ? TurnGlyph(*Glyph(cp, 0), quarters)
                                         : LoadGlyph(cp, 0);
+    AddRowBits(image);
     hit = cache.Store(*this, quarter ? quarters : -1, cp, key, std::move(image));
   }
   const GlyphImage* image = &hit->image;

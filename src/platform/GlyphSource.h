@@ -73,7 +73,15 @@ struct GlyphImage {
   int width = 0;
   int height = 0;
   std::vector<GlyphSpan> spans;  // row by row, left to right
+  // The same ink as one word a row, bit c for column c, for glyphs up to kRowBitsWidth columns
+  // wide (empty for wider ones): painters that write several pixels at once use it.
+  std::vector<std::uint32_t> row_bits;
+  static constexpr int kRowBitsWidth = 31;
 };
+
+// Fills the image's row_bits from its spans, or leaves them empty when the glyph is too wide
+// or a span lies outside the image.
+void AddRowBits(GlyphImage& image);
 
 // The bytes of glyph images that the cache keeps for all fonts together.
 inline constexpr std::size_t kGlyphCacheBytes = std::size_t{16} << 20;

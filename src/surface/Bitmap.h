@@ -12,8 +12,10 @@
 // palette index a pixel, 24-bit rows blue, green, red a pixel.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -68,6 +70,9 @@ class TBitmap {
   // with the work that is the same for every row done once. No clipping either.
   void FillRect(int x0, int y0, int x1, int y1, std::uint32_t value);
   void PutPixel(int x, int y, std::uint32_t value);
+  // 4-bit bitmaps only: writes a stored value to column x + c of row y + r for every bit c set
+  // in rows[r], a glyph at once. No clipping: every pixel written lies in the bitmap.
+  void FillColumnBits4(int y, int x, std::span<const std::uint32_t> rows, std::uint32_t value);
 
   std::uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
   const std::uint8_t* ScanLine(int y) const {
@@ -104,6 +109,71 @@ inline void TBitmap::FillSpan(int y, int x0, int x1, std::uint32_t value) {
     return;
   }
   FillRun(y, x0, x1, value);
+}
+
+namespace detail {
+// Eight columns' bits (bit i for the i-th column from an even column) spread to the 4-bit
+// pixels' nibbles, as the little-endian word of the four bytes that hold them: the left pixel
+// of a byte is its high nibble.
+inline constexpr std::array<std::uint32_t, 256> kNibbleMasks = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((b >> i & 1U) != 0) t[b] |= 0xFU << (4 * (i ^ 1U));
+    }
+  }
+  return t;
+}();
+}  // namespace detail
+
+inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t> rows,
+                                     std::uint32_t value) {
+  if (rows.empty()) return;
+  const unsigned shift = static_cast<unsigned>(x) & 1U;  // columns counted from a byte's left pixel
+  const std::uint64_t ink = std::uint64_t{value & 0x0FU} * 0x1111111111111111U;
+  const auto spread = [](unsigned group) {  // 16 columns to their nibbles in 8 bytes
+    return detail::kNibbleMasks[group & 0xFFU] |
+           std::uint64_t{detail::kNibbleMasks[(group >> 8) & 0xFFU]} << 32;
+  };
+  const auto blend = [ink](std::uint8_t* at, std::uint64_t mask) {
+    // Bytes outside the mask are written back as they were read.
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    w = (w & ~mask) | (ink & mask);
+    std::memcpy(at, &w, 8);
+  };
+  std::uint8_t* row = ScanLine(y) + (x >> 1);
+  // Up to 33 columns take three words; when the last row's three words end inside the pixels,
+  // every row's do.
+  const std::size_t last = static_cast<std::size_t>(row - pixels_.data()) +
+                           (rows.size() - 1) * stride_ + 24;
+  if (last <= pixels_.size()) {
+    for (const std::uint32_t columns : rows) {
+      const std::uint64_t bits = std::uint64_t{columns} << shift;
+      if (bits != 0) {
+        blend(row, spread(static_cast<unsigned>(bits)));
+        if (bits >> 16 != 0) {
+          blend(row + 8, spread(static_cast<unsigned>(bits >> 16)));
+          if (bits >> 32 != 0) blend(row + 16, spread(static_cast<unsigned>(bits >> 32)));
+        }
+      }
+      row += stride_;
+    }
+    return;
+  }
+  // Near the end of the pixels: only the bytes each mask reaches, which lie in the row.
+  for (const std::uint32_t columns : rows) {
+    const std::uint64_t bits = std::uint64_t{columns} << shift;
+    for (unsigned word = 0; word < 3; ++word) {
+      const std::uint64_t mask = spread(static_cast<unsigned>(bits >> (16 * word)));
+      for (unsigned i = 0; i < 8; ++i) {
+        const auto m = static_cast<std::uint8_t>(mask >> (8 * i));
+        std::uint8_t& b = row[8 * word + i];
+        if (m != 0) b = static_cast<std::uint8_t>((b & ~m) | (ink & m));
+      }
+    }
+    row += stride_;
+  }
 }
 
 inline void TBitmap::PutPixel(int x, int y, std::uint32_t value) {

@@ -157,6 +157,19 @@ void PaintGlyph(TBitmap& bitmap, const GlyphImage& g, long long ox, long long oy
       top + g.height <= 0) {
     return;
   }
+  if (bitmap.PixelFormat() == TPixelFormat::pf4bit && !g.row_bits.empty() && left >= 0 &&
+      left + g.width <= bitmap.Width()) {
+    // Whole rows of ink at once; only rows outside the bitmap are left out.
+    const long long first = std::max<long long>(0, -top);
+    const long long last = std::min<long long>(g.height, bitmap.Height() - top);
+    if (first < last) {
+      bitmap.FillColumnBits4(static_cast<int>(top + first), static_cast<int>(left),
+                             std::span(g.row_bits).subspan(static_cast<std::size_t>(first),
+                                                           static_cast<std::size_t>(last - first)),
+                             value);
+    }
+    return;
+  }
   for (const GlyphSpan& span : g.spans) {
     const long long y = top + span.row;
     if (y < 0 || y >= bitmap.Height()) continue;

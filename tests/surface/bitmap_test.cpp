@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -114,6 +116,48 @@ TEST(Bitmap, SpansAndBoxesWriteExactlyTheirPixels) {
         }
       }
       EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// A glyph's rows written as column bits on 4-bit bitmaps: at both parities of the first column,
+// 31 columns wide (33 nibbles from the byte's left pixel), and against the right and bottom
+// edges, where the last row's words would run past the pixels. Checked pixel by pixel against
+// the same columns written as spans.
+TEST(Bitmap, ColumnBitsWriteExactlyTheirPixels) {
+  const std::vector<TColor> colours = {clWhite, clBlack, ColorFromRGB(255, 0, 0),
+                                       ColorFromRGB(0, 0, 255), ColorFromRGB(1, 2, 3)};
+  std::mt19937 random(7);
+  for (int width : {1, 2, 5, 31, 32, 33, 47}) {
+    for (int height : {1, 3, 12}) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height);
+      TBitmap bits = PaletteBitmap(TPixelFormat::pf4bit, width, height);
+      bits.SetPalette(colours);
+      TBitmap spans = bits;
+      for (int round = 0; round < 200; ++round) {
+        // The last rounds sit in the bottom-right corner.
+        const int x = round % 4 == 0 ? std::max(0, width - 31)
+                                     : static_cast<int>(random() % static_cast<unsigned>(width));
+        const int columns = std::min(31, width - x);
+        const int y = round % 4 == 0 ? std::max(0, height - 4)
+                                     : static_cast<int>(random() % static_cast<unsigned>(height));
+        std::vector<std::uint32_t> rows(static_cast<std::size_t>(
+            1 + random() % static_cast<unsigned>(height - y)));
+        for (auto& r : rows) {
+          r = static_cast<std::uint32_t>(random());
+          if (round % 3 == 0) r = ~std::uint32_t{0};
+          r &= columns == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << columns) - 1;
+        }
+        const std::uint32_t value = bits.MapColor(colours[random() % colours.size()]);
+        bits.FillColumnBits4(y, x, rows, value);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+          for (int c = 0; c < columns; ++c) {
+            if ((rows[r] >> c & 1U) != 0) spans.FillSpan(y + static_cast<int>(r), x + c, x + c + 1, value);
+          }
+        }
+      }
+      ASSERT_TRUE(std::equal(bits.Bits().begin(), bits.Bits().end(), spans.Bits().begin(),
+                             spans.Bits().end()));
     }
   }
 }

@@ -353,6 +353,45 @@ TEST(CanvasTextTest, PaletteBitmapTakesOnlyPaletteEntries) {
   EXPECT_EQ(indices, (std::set<int>{0, 2, 3}));
 }
 
+// On a 4-bit bitmap narrow glyphs are written a row at a time, on a 24-bit one span by span:
+// the same texts, at every parity of the first column, partly off every edge, in faces narrow
+// and wide (wider glyphs than a row word holds go span by span on both), must colour the same
+// pixels.
+TEST(CanvasTextTest, PaletteAndTrueColourTextColourTheSamePixels) {
+  const std::vector<TColor> palette = {kBackground, kBrush, kInk, clBlack};
+  struct Place {
+    int x, y;
+  };
+  for (int height : {-8, -13, -40, -90}) {
+    SCOPED_TRACE(testing::Message() << "font height " << height);
+    TBitmap four;
+    four.SetPixelFormat(TPixelFormat::pf4bit);
+    four.SetPalette(palette);
+    four.SetSize(151, 77);
+    TBitmap full;
+    full.SetSize(151, 77);
+    full.FillRect(0, 0, 151, 77, full.MapColor(kBackground));
+    for (TBitmap* b : {&four, &full}) {
+      TCanvas canvas(*b);
+      canvas.Font.Height = height;
+      canvas.Font.Style = fsBold;
+      canvas.Font.Color = kInk;
+      canvas.Brush.SetStyle(TBrushStyle::bsClear);
+      for (const Place p : {Place{0, 0}, Place{1, 20}, Place{2, 40}, Place{3, 60}, Place{-5, 30},
+                            Place{120, 10}, Place{121, 70}, Place{60, -6}, Place{61, 66}}) {
+        canvas.TextOut(p.x, p.y, "Wim mg 0,9%");
+      }
+      canvas.Font.Style = fsItalic;
+      canvas.TextOut(140, 66, "WWW");
+    }
+    int different = 0;
+    for (int y = 0; y < four.Height(); ++y) {
+      for (int x = 0; x < four.Width(); ++x) different += four.GetPixel(x, y) != full.GetPixel(x, y);
+    }
+    EXPECT_EQ(different, 0);
+  }
+}
+
 TEST(CanvasTextTest, UnderlineAndStrikeOutSpanTheCell) {
   TextFixture plain;
   plain.canvas.Brush.SetStyle(TBrushStyle::bsClear);
