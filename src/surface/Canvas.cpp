@@ -170,6 +170,47 @@ class ScanConverter {
   double bottom_ = -std::numeric_limits<double>::infinity();
 };
 
+// A pie slice's wedge, at most six corners, crossed row by row: the same edges, rule and
+// arithmetic as ScanConverter, but every edge is looked at on every row, which for so few
+// edges costs less than keeping the list of those a row crosses.
+class WedgeCrossings {
+ public:
+  explicit WedgeCrossings(std::span<const double> xy) {
+    const std::size_t n = std::min<std::size_t>(xy.size() / 2, kMaxCorners);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      double xa = xy[2 * i], ya = xy[2 * i + 1], xb = xy[2 * j], yb = xy[2 * j + 1];
+      if (ya == yb) continue;
+      if (ya > yb) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+      }
+      edges_[count_++] = {xa, ya, yb, (xb - xa) / (yb - ya)};
+    }
+  }
+
+  std::span<const double> Row(int y) {
+    const double yc = y + 0.5;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < count_; ++k) {
+      const detail::ScanEdge& e = edges_[k];
+      if (!(e.y_top <= yc && yc < e.y_bottom)) continue;
+      const double x = e.x_top + (yc - e.y_top) * e.slope;
+      std::size_t j = n++;
+      for (; j > 0 && xs_[j - 1] > x; --j) xs_[j] = xs_[j - 1];
+      xs_[j] = x;
+    }
+    return {xs_.data(), n};
+  }
+
+  static constexpr std::size_t kMaxCorners = 6;
+
+ private:
+  std::array<detail::ScanEdge, kMaxCorners> edges_{};
+  std::array<double, kMaxCorners> xs_{};
+  std::size_t count_ = 0;
+};
+
 // Alternate fill: a pixel is inside when its centre has an odd number of crossings to its left.
 void FillEvenOdd(TBitmap& bmp, ScanConverter& scan, std::uint32_t value) {
   const auto [first, last] = scan.Rows(bmp.Height());
@@ -535,16 +576,24 @@ void PaintEllipseRow(TBitmap& bmp, const detail::RasterScratch& s, int y, std::i
   const auto i = static_cast<std::size_t>(y - s.ellipse_first_row);
   const detail::RowSpan o = s.ellipse_outer[i];
   const detail::RowSpan in = s.ellipse_inner[i];
+  // Clipped to the bitmap once; every piece below lies within [a, b).
+  const int left = static_cast<int>(std::max<std::int64_t>(a, 0));
+  const int right = static_cast<int>(std::min<std::int64_t>(b, bmp.Width()));
+  if (left >= right) return;
+  const auto fill = [&](int x0, int x1, std::uint32_t value) {
+    x0 = std::max(x0, left);
+    x1 = std::min(x1, right);
+    if (x0 < x1) bmp.FillSpan(y, x0, x1, value);
+  };
   const bool has_inner = in.x0 < in.x1;
-  if (c.fill && has_inner)
-    FillRow(bmp, y, std::max<std::int64_t>(a, in.x0), std::min<std::int64_t>(b, in.x1), c.brush);
+  if (c.fill && has_inner) fill(in.x0, in.x1, c.brush);
   if (!c.outline) return;
   if (!has_inner) {
-    FillRow(bmp, y, std::max<std::int64_t>(a, o.x0), std::min<std::int64_t>(b, o.x1), c.pen);
+    fill(o.x0, o.x1, c.pen);
     return;
   }
-  FillRow(bmp, y, std::max<std::int64_t>(a, o.x0), std::min<std::int64_t>(b, in.x0), c.pen);
-  FillRow(bmp, y, std::max<std::int64_t>(a, in.x1), std::min<std::int64_t>(b, o.x1), c.pen);
+  fill(o.x0, in.x0, c.pen);
+  fill(in.x1, o.x1, c.pen);
 }
 
 // A direction from the ellipse's centre, as a unit vector and a counter-clockwise angle as
@@ -651,9 +700,9 @@ void RenderEllipse(TBitmap& bmp, detail::RasterScratch& s, const Box& box, const
     wedge[static_cast<std::size_t>(2 + 2 * j)] = e.cx + far * std::cos(a);
     wedge[static_cast<std::size_t>(3 + 2 * j)] = e.cy - far * std::sin(a);
   }
-  ScanConverter scan(s);
-  scan.AddPath(std::span<const double>(wedge.data(), static_cast<std::size_t>(4 + 2 * steps)));
-  scan.Rows(bmp.Height());
+  static_assert(std::tuple_size_v<decltype(wedge)> / 2 <= WedgeCrossings::kMaxCorners);
+  WedgeCrossings scan(
+      std::span<const double>(wedge.data(), static_cast<std::size_t>(4 + 2 * steps)));
 
   // Only the rows the slice reaches: its centre, rim ends, and the top or bottom of the
   // ellipse when the slice passes them.

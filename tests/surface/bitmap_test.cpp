@@ -152,7 +152,8 @@ TEST(Bitmap, ColumnBitsWriteExactlyTheirPixels) {
         bits.FillColumnBits4(y, x, rows, value);
         for (std::size_t r = 0; r < rows.size(); ++r) {
           for (int c = 0; c < columns; ++c) {
-            if ((rows[r] >> c & 1U) != 0) spans.FillSpan(y + static_cast<int>(r), x + c, x + c + 1, value);
+            if ((rows[r] >> c & 1U) != 0)
+              spans.FillSpan(y + static_cast<int>(r), x + c, x + c + 1, value);
           }
         }
       }

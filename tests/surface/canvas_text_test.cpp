@@ -386,7 +386,8 @@ TEST(CanvasTextTest, PaletteAndTrueColourTextColourTheSamePixels) {
     }
     int different = 0;
     for (int y = 0; y < four.Height(); ++y) {
-      for (int x = 0; x < four.Width(); ++x) different += four.GetPixel(x, y) != full.GetPixel(x, y);
+      for (int x = 0; x < four.Width(); ++x)
+        different += four.GetPixel(x, y) != full.GetPixel(x, y);
     }
     EXPECT_EQ(different, 0);
   }
