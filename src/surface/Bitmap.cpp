@@ -105,11 +105,14 @@ std::uint32_t TBitmap::MapColor(TColor color) const {
   if (format_ == TPixelFormat::pf24bit) return static_cast<std::uint32_t>(color);
   const std::size_t limit = format_ == TPixelFormat::pf4bit ? 16 : 256;
   const std::size_t n = std::min(palette_.size(), limit);
+  // Drawing mostly asks for colours the palette holds: look for those first.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (palette_[i] == color) return static_cast<std::uint32_t>(i);
+  }
   std::uint32_t best = 0;
   int best_distance = std::numeric_limits<int>::max();
   for (std::size_t i = 0; i < n; ++i) {
     const TColor p = palette_[i];
-    if (p == color) return static_cast<std::uint32_t>(i);
     const int dr = RedOf(p) - RedOf(color);
     const int dg = GreenOf(p) - GreenOf(color);
     const int db = BlueOf(p) - BlueOf(color);

@@ -347,6 +347,26 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
       }
       return;
     }
+    if (bmp.PixelFormat() == TPixelFormat::pf4bit) {
+      // Steep lines on palette charts: a nibble a row, the row's offset stepped along.
+      std::uint8_t* const bits = bmp.ScanLine(0);
+      const auto stride = static_cast<std::int64_t>(bmp.Stride());
+      const std::int64_t step = smaj * stride;
+      std::int64_t at = maj * stride;
+      const unsigned index = value & 0x0FU;
+      for (std::int64_t i = from; i <= to; ++i) {
+        std::uint8_t& b = bits[at + (mnr >> 1)];
+        const unsigned shift = (~static_cast<unsigned>(mnr) & 1U) << 2;  // left pixel: high
+        b = static_cast<std::uint8_t>((b & ~(0x0FU << shift)) | (index << shift));
+        at += step;
+        rem += 2 * dmin;
+        if (rem >= denom) {
+          rem -= denom;
+          mnr += smin;
+        }
+      }
+      return;
+    }
     for (std::int64_t i = from; i <= to; ++i) {
       bmp.PutPixel(ToInt(mnr), ToInt(maj), value);
       maj += smaj;
@@ -586,6 +606,10 @@ void PaintEllipseRow(TBitmap& bmp, const detail::RasterScratch& s, int y, std::i
     if (x0 < x1) bmp.FillSpan(y, x0, x1, value);
   };
   const bool has_inner = in.x0 < in.x1;
+  if (c.fill && c.outline && c.brush == c.pen) {  // one colour: the rim and inside as one span
+    fill(o.x0, o.x1, c.pen);
+    return;
+  }
   if (c.fill && has_inner) fill(in.x0, in.x1, c.brush);
   if (!c.outline) return;
   if (!has_inner) {
