@@ -147,23 +147,6 @@ void SetBytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
   }
 }
 
-// Four-bit rows: the nibble of a pixel, the left one in the high half.
-void PutNibble(std::uint8_t* row, int x, std::uint8_t index) {
-  std::uint8_t& b = row[x >> 1];
-  b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | index)
-              : static_cast<std::uint8_t>((b & 0x0F) | (index << 4));
-}
-
-// Columns [x0, x1) of a 4-bit row: a lone nibble at either end, whole bytes between.
-void FillNibbles(std::uint8_t* row, int x0, int x1, std::uint8_t index) {
-  if (x0 & 1) PutNibble(row, x0++, index);
-  if (x1 > x0 && (x1 & 1)) PutNibble(row, --x1, index);
-  if (x1 > x0) {
-    SetBytes(row + (x0 >> 1), static_cast<std::size_t>((x1 - x0) >> 1),
-             static_cast<std::uint8_t>(index * 0x11));
-  }
-}
-
 // `count` pixels of blue, green, red from p on: the first few byte by byte, then the bytes
 // written so far copied after themselves, doubling each time.
 void FillTriples(std::uint8_t* p, std::size_t count, std::uint8_t b, std::uint8_t g,
@@ -193,7 +176,7 @@ void TBitmap::FillRun(int y, int x0, int x1, std::uint32_t value) {
   std::uint8_t* row = ScanLine(y);
   switch (format_) {
     case TPixelFormat::pf4bit:
-      FillNibbles(row, x0, x1, static_cast<std::uint8_t>(value & 0x0F));
+      FillNibbleSpan(y, x0, x1, value);
       break;
     case TPixelFormat::pf8bit:
       SetBytes(row + x0, static_cast<std::size_t>(x1 - x0), static_cast<std::uint8_t>(value));

@@ -12,6 +12,7 @@
 // palette index a pixel, 24-bit rows blue, green, red a pixel.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,9 @@ class TBitmap {
   // with the work that is the same for every row done once. No clipping either.
   void FillRect(int x0, int y0, int x1, int y1, std::uint32_t value);
   void PutPixel(int x, int y, std::uint32_t value);
+  // 4-bit bitmaps only: FillSpan for runs of any length, written in place (rows of shapes are
+  // mostly shorter than a call to memset is worth). No clipping.
+  void FillNibbleSpan(int y, int x0, int x1, std::uint32_t value);
   // 4-bit bitmaps only: writes a stored value to column x + c of row y + r for every bit c set
   // in rows[r], a glyph at once. No clipping: every pixel written lies in the bitmap.
   void FillColumnBits4(int y, int x, std::span<const std::uint32_t> rows, std::uint32_t value);
@@ -173,6 +177,43 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
       }
     }
     row += stride_;
+  }
+}
+
+inline void TBitmap::FillNibbleSpan(int y, int x0, int x1, std::uint32_t value) {
+  std::uint8_t* const row = ScanLine(y);
+  const auto index = static_cast<std::uint8_t>(value & 0x0FU);
+  // A lone pixel at either end (the left pixel of a byte is its high nibble), whole bytes
+  // between.
+  if ((x0 & 1) != 0 && x0 < x1) {
+    row[x0 >> 1] = static_cast<std::uint8_t>((row[x0 >> 1] & 0xF0U) | index);
+    ++x0;
+  }
+  if ((x1 & 1) != 0 && x0 < x1) {
+    --x1;
+    row[x1 >> 1] = static_cast<std::uint8_t>((row[x1 >> 1] & 0x0FU) | (index << 4));
+  }
+  if (x0 >= x1) return;
+  std::uint8_t* const p = row + (x0 >> 1);
+  const auto n = static_cast<std::size_t>((x1 - x0) >> 1);
+  const std::uint64_t eight = 0x1111111111111111U * index;
+  if (n > 32) {
+    std::memset(p, static_cast<int>(index * 0x11U), n);
+  } else if (n >= 8) {
+    // Four stores of eight that may overlap: from the start, 8 and 16 on (or less when the
+    // run is shorter), and the last eight.
+    std::memcpy(p, &eight, 8);
+    std::memcpy(p + std::min<std::size_t>(8, n - 8), &eight, 8);
+    std::memcpy(p + std::min<std::size_t>(16, n - 8), &eight, 8);
+    std::memcpy(p + n - 8, &eight, 8);
+  } else if (n >= 4) {
+    const auto four = static_cast<std::uint32_t>(eight);
+    std::memcpy(p, &four, 4);
+    std::memcpy(p + n - 4, &four, 4);
+  } else {
+    p[0] = static_cast<std::uint8_t>(eight);
+    p[n / 2] = static_cast<std::uint8_t>(eight);
+    p[n - 1] = static_cast<std::uint8_t>(eight);
   }
 }
 

@@ -329,6 +329,32 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
     }
     std::int64_t maj = maj0 + smaj * from;
     std::int64_t mnr = min0 + smin * k;
+    if (bmp.PixelFormat() == TPixelFormat::pf4bit) {
+      // Palette charts: a nibble a step, the row's offset and the column stepped along.
+      std::uint8_t* const bits = bmp.ScanLine(0);
+      const auto stride = static_cast<std::int64_t>(bmp.Stride());
+      std::int64_t x = x_major ? maj : mnr;
+      std::int64_t row = (x_major ? mnr : maj) * stride;
+      const std::int64_t x_each = x_major ? smaj : 0;  // every step
+      const std::int64_t row_each = x_major ? 0 : smaj * stride;
+      const std::int64_t x_carry = x_major ? 0 : smin;  // when the minor axis moves
+      const std::int64_t row_carry = x_major ? smin * stride : 0;
+      const unsigned index = value & 0x0FU;
+      for (std::int64_t i = from; i <= to; ++i) {
+        std::uint8_t& b = bits[row + (x >> 1)];
+        const unsigned shift = (~static_cast<unsigned>(x) & 1U) << 2;  // left pixel: high
+        b = static_cast<std::uint8_t>((b & ~(0x0FU << shift)) | (index << shift));
+        x += x_each;
+        row += row_each;
+        rem += 2 * dmin;
+        if (rem >= denom) {
+          rem -= denom;
+          x += x_carry;
+          row += row_carry;
+        }
+      }
+      return;
+    }
     if (x_major) {
       // Shallow: each row's run of pixels is one span.
       std::int64_t run_from = maj;
@@ -343,26 +369,6 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
           bmp.FillSpan(ToInt(mnr), ToInt(lo_x), ToInt(hi_x) + 1, value);
           if (step) mnr += smin;
           run_from = maj;
-        }
-      }
-      return;
-    }
-    if (bmp.PixelFormat() == TPixelFormat::pf4bit) {
-      // Steep lines on palette charts: a nibble a row, the row's offset stepped along.
-      std::uint8_t* const bits = bmp.ScanLine(0);
-      const auto stride = static_cast<std::int64_t>(bmp.Stride());
-      const std::int64_t step = smaj * stride;
-      std::int64_t at = maj * stride;
-      const unsigned index = value & 0x0FU;
-      for (std::int64_t i = from; i <= to; ++i) {
-        std::uint8_t& b = bits[at + (mnr >> 1)];
-        const unsigned shift = (~static_cast<unsigned>(mnr) & 1U) << 2;  // left pixel: high
-        b = static_cast<std::uint8_t>((b & ~(0x0FU << shift)) | (index << shift));
-        at += step;
-        rem += 2 * dmin;
-        if (rem >= denom) {
-          rem -= denom;
-          mnr += smin;
         }
       }
       return;
@@ -600,10 +606,16 @@ void PaintEllipseRow(TBitmap& bmp, const detail::RasterScratch& s, int y, std::i
   const int left = static_cast<int>(std::max<std::int64_t>(a, 0));
   const int right = static_cast<int>(std::min<std::int64_t>(b, bmp.Width()));
   if (left >= right) return;
+  const bool four_bit = bmp.PixelFormat() == TPixelFormat::pf4bit;
   const auto fill = [&](int x0, int x1, std::uint32_t value) {
     x0 = std::max(x0, left);
     x1 = std::min(x1, right);
-    if (x0 < x1) bmp.FillSpan(y, x0, x1, value);
+    if (x0 >= x1) return;
+    if (four_bit) {
+      bmp.FillNibbleSpan(y, x0, x1, value);
+    } else {
+      bmp.FillSpan(y, x0, x1, value);
+    }
   };
   const bool has_inner = in.x0 < in.x1;
   if (c.fill && c.outline && c.brush == c.pen) {  // one colour: the rim and inside as one span

@@ -82,7 +82,7 @@ TEST(Bitmap, SpansAndBoxesWriteExactlyTheirPixels) {
                                        ColorFromRGB(1, 2, 3),
                                        ColorFromRGB(200, 200, 200)};
   for (auto format : {TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
-    for (int width : {1, 2, 7, 8, 61}) {
+    for (int width : {1, 2, 7, 8, 61, 150}) {
       SCOPED_TRACE(testing::Message() << BitsPerPixel(format) << " bits, width " << width);
       TBitmap b;
       b.SetPixelFormat(format);
