@@ -1,32 +1,4 @@
 # Cross-compiling for 64-bit Windows with MinGW-w64 (Debian: g++-mingw-w64-x86-64-posix).
-# The posix-thread compilers give std::thread and std::mutex; everything links statically, so
-# the programs and the DLL need no MinGW runtime DLLs beside them.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(PV_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${PV_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${PV_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${PV_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${PV_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
-# Programs built for Windows run under Wine: CTest, gtest discovery and custom commands use it.
-# The prefix lives in the build folder (see cmake/PlotvaneWindows.cmake).
-find_program(PV_WINE wine)
-if(PV_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PV_WINE})
-endif()
-
-# -O2, as the Linux release build: MinGW's GCC 12 at -O3 warns falsely about overlapping copies
-# inside std::string (-Wrestrict), and warnings are errors here.
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
