@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(PV_ADLER32_AVX2)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -37,7 +40,7 @@ constexpr std::size_t kAdlerBlock = 5552;
 
 }  // namespace
 
-std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+std::uint32_t Adler32Sse2(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
   std::uint64_t s1 = adler & 0xFFFF;
   std::uint64_t s2 = adler >> 16;
   while (size != 0) {
@@ -81,6 +84,71 @@ std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t
     s2 %= kAdlerBase;
   }
   return static_cast<std::uint32_t>(s2 << 16 | s1);
+}
+
+#if defined(PV_ADLER32_AVX2)
+// Thirty-two bytes a step, as the SSE2 way takes sixteen: each step's bytes weighted 32 down to
+// 1 in one multiply-add of bytes and one of the pairs it gives.
+__attribute__((target("avx2"))) std::uint32_t Adler32Avx2(std::uint32_t adler,
+                                                          const std::uint8_t* data,
+                                                          std::size_t size) {
+  std::uint64_t s1 = adler & 0xFFFF;
+  std::uint64_t s2 = adler >> 16;
+  while (size != 0) {
+    std::size_t n = std::min(size, kAdlerBlock);
+    size -= n;
+    if (const std::size_t steps = n / 32; steps != 0) {
+      const __m256i zero = _mm256_setzero_si256();
+      const __m256i weights =
+          _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                           14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+      const __m256i ones = _mm256_set1_epi16(1);
+      __m256i sum = zero;
+      __m256i sum_before = zero;
+      __m256i weighted = zero;
+      for (std::size_t k = 0; k < steps; ++k, data += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+        sum_before = _mm256_add_epi32(sum_before, sum);
+        sum = _mm256_add_epi32(sum, _mm256_sad_epu8(bytes, zero));
+        weighted = _mm256_add_epi32(
+            weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+      }
+      std::uint32_t lanes[3][8];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), sum);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), sum_before);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[2]), weighted);
+      std::uint64_t totals[3] = {0, 0, 0};
+      for (int t = 0; t < 3; ++t) {
+        for (const std::uint32_t lane : lanes[t]) totals[t] += lane;
+      }
+      s2 += s1 * (steps * 32) + 32 * totals[1] + totals[2];
+      s1 += totals[0];
+      n -= steps * 32;
+    }
+    for (; n != 0; --n) {
+      s1 += *data++;
+      s2 += s1;
+    }
+    s1 %= kAdlerBase;
+    s2 %= kAdlerBase;
+  }
+  return static_cast<std::uint32_t>(s2 << 16 | s1);
+}
+
+bool HaveAvx2() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+}
+#endif
+
+std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+#if defined(PV_ADLER32_AVX2)
+  if (HaveAvx2()) return Adler32Avx2(adler, data, size);
+#endif
+  return Adler32Sse2(adler, data, size);
 }
 
 std::uint8_t PaethPredictor(int a, int b, int c) {

@@ -89,8 +89,19 @@ namespace detail {
 // CRC-32 of the PNG standard, continuing from `crc` (0 to start).
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
 
-// Adler-32 of the zlib format, continuing from `adler` (1 to start).
+// Adler-32 of the zlib format, continuing from `adler` (1 to start), by the widest way the
+// processor has.
 std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size);
+// The ways themselves: sixteen bytes a step with SSE2 (where there is no SSE2, a byte at a
+// time), and on x86 thirty-two with AVX2, which only a processor with AVX2 may call. Not on
+// Windows: MinGW's GCC cannot align the stack for 32-byte registers there and may spill them to
+// slots that are not.
+std::uint32_t Adler32Sse2(std::uint32_t adler, const std::uint8_t* data, std::size_t size);
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+#define PV_ADLER32_AVX2 1
+std::uint32_t Adler32Avx2(std::uint32_t adler, const std::uint8_t* data, std::size_t size);
+bool HaveAvx2();
+#endif
 
 std::uint8_t PaethPredictor(int a, int b, int c);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "imaging/pvPNGImage.h"
@@ -23,27 +24,36 @@ struct Inputs {
   }
 };
 
-// Lengths around the sixteen-byte steps and the blocks between reductions.
-const std::size_t kSizes[] = {0,    1,    15,   16,           17,    31,
-                              5551, 5552, 5553, 5552 * 2 + 7, 65536, 70000};
+// Lengths around the sixteen- and thirty-two-byte steps and the blocks between reductions.
+const std::size_t kSizes[] = {0,    1,    15,   16,   17,           31,    32,   33,
+                              63,   5551, 5552, 5553, 5552 * 2 + 7, 65536, 70000};
 
+// Every way the processor can take, whole and in pieces of any length.
 TEST(PngChecksums, Adler32IsZlibsWholeAndInPieces) {
+  using Way = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
+  std::vector<std::pair<const char*, Way>> ways = {{"chosen", &detail::Adler32},
+                                                   {"sse2", &detail::Adler32Sse2}};
+#if defined(PV_ADLER32_AVX2)
+  if (detail::HaveAvx2()) ways.emplace_back("avx2", &detail::Adler32Avx2);
+#endif
   const Inputs in;
   std::mt19937 random(9);
-  for (const std::vector<std::uint8_t>* bytes : {&in.noise, &in.full}) {
-    for (std::size_t size : kSizes) {
-      SCOPED_TRACE(testing::Message()
-                   << size << " bytes, " << (bytes == &in.full ? "all 255" : "noise"));
-      const auto zlib = static_cast<std::uint32_t>(
-          adler32(adler32(0, nullptr, 0), bytes->data(), static_cast<uInt>(size)));
-      EXPECT_EQ(detail::Adler32(1, bytes->data(), size), zlib);
-      std::uint32_t pieces = 1;
-      for (std::size_t at = 0; at < size;) {
-        const std::size_t take = std::min<std::size_t>(size - at, random() % 9000);
-        pieces = detail::Adler32(pieces, bytes->data() + at, take);
-        at += take;
+  for (const auto& [name, adler] : ways) {
+    for (const std::vector<std::uint8_t>* bytes : {&in.noise, &in.full}) {
+      for (std::size_t size : kSizes) {
+        SCOPED_TRACE(testing::Message() << name << ", " << size << " bytes, "
+                                        << (bytes == &in.full ? "all 255" : "noise"));
+        const auto zlib = static_cast<std::uint32_t>(
+            adler32(adler32(0, nullptr, 0), bytes->data(), static_cast<uInt>(size)));
+        EXPECT_EQ(adler(1, bytes->data(), size), zlib);
+        std::uint32_t pieces = 1;
+        for (std::size_t at = 0; at < size;) {
+          const std::size_t take = std::min<std::size_t>(size - at, random() % 9000);
+          pieces = adler(pieces, bytes->data() + at, take);
+          at += take;
+        }
+        EXPECT_EQ(pieces, zlib);
       }
-      EXPECT_EQ(pieces, zlib);
     }
   }
 }
