@@ -149,8 +149,8 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
   std::uint8_t* row = ScanLine(y) + (x >> 1);
   // Up to 33 columns take three words; when the last row's three words end inside the pixels,
   // every row's do.
-  const std::size_t last = static_cast<std::size_t>(row - pixels_.data()) +
-                           (rows.size() - 1) * stride_ + 24;
+  const std::size_t last =
+      static_cast<std::size_t>(row - pixels_.data()) + (rows.size() - 1) * stride_ + 24;
   if (last <= pixels_.size()) {
     for (const std::uint32_t columns : rows) {
       const std::uint64_t bits = std::uint64_t{columns} << shift;
@@ -181,39 +181,47 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
 }
 
 inline void TBitmap::FillNibbleSpan(int y, int x0, int x1, std::uint32_t value) {
-  std::uint8_t* const row = ScanLine(y);
-  const auto index = static_cast<std::uint8_t>(value & 0x0FU);
-  // A lone pixel at either end (the left pixel of a byte is its high nibble), whole bytes
-  // between.
-  if ((x0 & 1) != 0 && x0 < x1) {
-    row[x0 >> 1] = static_cast<std::uint8_t>((row[x0 >> 1] & 0xF0U) | index);
-    ++x0;
-  }
-  if ((x1 & 1) != 0 && x0 < x1) {
-    --x1;
-    row[x1 >> 1] = static_cast<std::uint8_t>((row[x1 >> 1] & 0x0FU) | (index << 4));
-  }
   if (x0 >= x1) return;
-  std::uint8_t* const p = row + (x0 >> 1);
-  const auto n = static_cast<std::size_t>((x1 - x0) >> 1);
-  const std::uint64_t eight = 0x1111111111111111U * index;
+  std::uint8_t* const row = ScanLine(y);
+  const std::uint64_t ink = std::uint64_t{value & 0x0FU} * 0x1111111111111111U;
+  // Which end is a lone pixel depends on the shape's edges, which no branch predictor guesses:
+  // short runs are one masked word, long ones write both end bytes whether or not they are
+  // lone (masked to nothing when not).
+  std::uint8_t* const first = row + (x0 >> 1);
+  if (x1 - x0 <= 15 && pixels_.data() + pixels_.size() - first >= 8) {
+    const unsigned columns = ((1U << (x1 - x0)) - 1) << (x0 & 1);  // from the byte's left pixel
+    const std::uint64_t mask = detail::kNibbleMasks[columns & 0xFFU] |
+                               std::uint64_t{detail::kNibbleMasks[columns >> 8]} << 32;
+    std::uint64_t w;
+    std::memcpy(&w, first, 8);
+    w = (w & ~mask) | (ink & mask);
+    std::memcpy(first, &w, 8);
+    return;
+  }
+  const auto lone = [&](std::uint8_t& b, unsigned mask) {
+    b = static_cast<std::uint8_t>((b & ~mask) | (ink & mask));
+  };
+  lone(*first, (x0 & 1U) * 0x0FU);  // the left pixel of a byte is its high nibble
+  lone(row[(x1 - 1) >> 1], (x1 & 1U) * 0xF0U);
+  std::uint8_t* const p = row + ((x0 + 1) >> 1);
+  const auto n = static_cast<std::size_t>((x1 >> 1) - ((x0 + 1) >> 1));
   if (n > 32) {
-    std::memset(p, static_cast<int>(index * 0x11U), n);
+    std::memset(p, static_cast<int>(ink & 0xFFU), n);
   } else if (n >= 8) {
     // Four stores of eight that may overlap: from the start, 8 and 16 on (or less when the
     // run is shorter), and the last eight.
-    std::memcpy(p, &eight, 8);
-    std::memcpy(p + std::min<std::size_t>(8, n - 8), &eight, 8);
-    std::memcpy(p + std::min<std::size_t>(16, n - 8), &eight, 8);
-    std::memcpy(p + n - 8, &eight, 8);
+    std::memcpy(p, &ink, 8);
+    std::memcpy(p + std::min<std::size_t>(8, n - 8), &ink, 8);
+    std::memcpy(p + std::min<std::size_t>(16, n - 8), &ink, 8);
+    std::memcpy(p + n - 8, &ink, 8);
   } else if (n >= 4) {
-    const auto four = static_cast<std::uint32_t>(eight);
+    const auto four = static_cast<std::uint32_t>(ink);
     std::memcpy(p, &four, 4);
     std::memcpy(p + n - 4, &four, 4);
-  } else {
-    p[0] = static_cast<std::uint8_t>(eight);
-    p[n / 2] = static_cast<std::uint8_t>(eight);
-    p[n - 1] = static_cast<std::uint8_t>(eight);
+  } else if (n != 0) {
+    p[0] = static_cast<std::uint8_t>(ink);
+    p[n / 2] = static_cast<std::uint8_t>(ink);
+    p[n - 1] = static_cast<std::uint8_t>(ink);
   }
 }
 

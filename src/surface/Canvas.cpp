@@ -346,12 +346,13 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
         b = static_cast<std::uint8_t>((b & ~(0x0FU << shift)) | (index << shift));
         x += x_each;
         row += row_each;
+        // Without a branch: whether the minor axis moves follows the slope, not a pattern a
+        // branch predictor learns.
         rem += 2 * dmin;
-        if (rem >= denom) {
-          rem -= denom;
-          x += x_carry;
-          row += row_carry;
-        }
+        const std::int64_t carry = rem >= denom ? 1 : 0;
+        rem -= denom * carry;
+        x += x_carry * carry;
+        row += row_carry * carry;
       }
       return;
     }

@@ -103,7 +103,13 @@ TEST(Bitmap, SpansAndBoxesWriteExactlyTheirPixels) {
           b.FillRect(x0, y0, x1, y1, b.MapColor(colour));
         } else {
           y1 = std::min(y0 + 1, height);
-          if (y0 < y1) b.FillSpan(y0, x0, x1, b.MapColor(colour));
+          // 4-bit runs of any length also straight through FillNibbleSpan, which FillSpan
+          // leaves to its own loop below five pixels.
+          if (y0 < y1 && format == TPixelFormat::pf4bit && round % 4 == 1) {
+            b.FillNibbleSpan(y0, x0, x1, b.MapColor(colour));
+          } else if (y0 < y1) {
+            b.FillSpan(y0, x0, x1, b.MapColor(colour));
+          }
         }
         for (int y = y0; y < y1; ++y) {
           for (int x = x0; x < x1; ++x) expected[static_cast<std::size_t>(y * width + x)] = colour;
