@@ -340,6 +340,9 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
       const std::int64_t x_carry = x_major ? 0 : smin;  // when the minor axis moves
       const std::int64_t row_carry = x_major ? smin * stride : 0;
       const unsigned index = value & 0x0FU;
+      // In locals: the byte stores below could alias anything the lambda holds by reference.
+      const std::int64_t rise = 2 * dmin;
+      const std::int64_t run = denom;
       for (std::int64_t i = from; i <= to; ++i) {
         std::uint8_t& b = bits[row + (x >> 1)];
         const unsigned shift = (~static_cast<unsigned>(x) & 1U) << 2;  // left pixel: high
@@ -348,11 +351,11 @@ std::int64_t ThinLine(TBitmap& bmp, std::int64_t x0, std::int64_t y0, std::int64
         row += row_each;
         // Without a branch: whether the minor axis moves follows the slope, not a pattern a
         // branch predictor learns.
-        rem += 2 * dmin;
-        const std::int64_t carry = rem >= denom ? 1 : 0;
-        rem -= denom * carry;
-        x += x_carry * carry;
-        row += row_carry * carry;
+        rem += rise;
+        const std::int64_t carry = rem >= run ? -1 : 0;  // all ones when the minor axis moves
+        rem -= run & carry;
+        x += x_carry & carry;
+        row += row_carry & carry;
       }
       return;
     }
