@@ -152,16 +152,19 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
   const std::size_t last =
       static_cast<std::size_t>(row - pixels_.data()) + (rows.size() - 1) * stride_ + 24;
   if (last <= pixels_.size()) {
+    // As many words a row as the widest row needs, blank rows included (their masks are
+    // empty): the same steps on every row, which a branch predictor follows.
+    std::uint64_t all = 0;
+    for (const std::uint32_t columns : rows) all |= columns;
+    all <<= shift;
+    const unsigned words = all >> 32 != 0 ? 3 : all >> 16 != 0 ? 2 : 1;
+    const std::size_t stride = stride_;
     for (const std::uint32_t columns : rows) {
       const std::uint64_t bits = std::uint64_t{columns} << shift;
-      if (bits != 0) {
-        blend(row, spread(static_cast<unsigned>(bits)));
-        if (bits >> 16 != 0) {
-          blend(row + 8, spread(static_cast<unsigned>(bits >> 16)));
-          if (bits >> 32 != 0) blend(row + 16, spread(static_cast<unsigned>(bits >> 32)));
-        }
+      for (unsigned word = 0; word < words; ++word) {
+        blend(row + 8 * word, spread(static_cast<unsigned>(bits >> (16 * word))));
       }
-      row += stride_;
+      row += stride;
     }
     return;
   }
