@@ -38,44 +38,20 @@ constexpr std::uint32_t kAdlerBase = 65521;
 // multiple of 16.
 constexpr std::size_t kAdlerBlock = 5552;
 
-}  // namespace
-
-std::uint32_t Adler32Sse2(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+// The block loop every way shares: `steps` adds what it can of a block's bytes (whole steps of
+// its width) to the sums and says how many it took; the rest go a byte at a time, then both sums
+// are reduced.
+template <class Steps>
+std::uint32_t AdlerBlocks(std::uint32_t adler, const std::uint8_t* data, std::size_t size,
+                          Steps steps) {
   std::uint64_t s1 = adler & 0xFFFF;
   std::uint64_t s2 = adler >> 16;
   while (size != 0) {
     std::size_t n = std::min(size, kAdlerBlock);
     size -= n;
-#if defined(__SSE2__)
-    // Sixteen bytes a step. Over a block, s2 grows by 16 times the sum of the s1 values at the
-    // start of each step plus each step's bytes weighted 16 down to 1, and by the block's
-    // length times the s1 it started with.
-    if (const std::size_t steps = n / 16; steps != 0) {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-      const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-      __m128i sum = zero;         // the bytes so far in the block
-      __m128i sum_before = zero;  // the sum at the start of each step, added up
-      __m128i weighted = zero;
-      for (std::size_t k = 0; k < steps; ++k, data += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        sum_before = _mm_add_epi32(sum_before, sum);
-        sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
-        weighted =
-            _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
-        weighted =
-            _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
-      }
-      const auto total = [](__m128i v) {
-        alignas(16) std::uint32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-        return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
-      };
-      s2 += s1 * (steps * 16) + 16 * total(sum_before) + total(weighted);
-      s1 += total(sum);
-      n -= steps * 16;
-    }
-#endif
+    const std::size_t took = steps(data, n, s1, s2);
+    data += took;
+    n -= took;
     for (; n != 0; --n) {
       s1 += *data++;
       s2 += s1;
@@ -86,53 +62,89 @@ std::uint32_t Adler32Sse2(std::uint32_t adler, const std::uint8_t* data, std::si
   return static_cast<std::uint32_t>(s2 << 16 | s1);
 }
 
-#if defined(PV_ADLER32_AVX2)
-// Thirty-two bytes a step, as the SSE2 way takes sixteen: each step's bytes weighted 32 down to
-// 1 in one multiply-add of bytes and one of the pairs it gives.
-__attribute__((target("avx2"))) std::uint32_t Adler32Avx2(std::uint32_t adler,
-                                                          const std::uint8_t* data,
-                                                          std::size_t size) {
-  std::uint64_t s1 = adler & 0xFFFF;
-  std::uint64_t s2 = adler >> 16;
-  while (size != 0) {
-    std::size_t n = std::min(size, kAdlerBlock);
-    size -= n;
-    if (const std::size_t steps = n / 32; steps != 0) {
-      const __m256i zero = _mm256_setzero_si256();
-      const __m256i weights =
-          _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                           14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-      const __m256i ones = _mm256_set1_epi16(1);
-      __m256i sum = zero;
-      __m256i sum_before = zero;
-      __m256i weighted = zero;
-      for (std::size_t k = 0; k < steps; ++k, data += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
-        sum_before = _mm256_add_epi32(sum_before, sum);
-        sum = _mm256_add_epi32(sum, _mm256_sad_epu8(bytes, zero));
-        weighted = _mm256_add_epi32(
-            weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
-      }
-      std::uint32_t lanes[3][8];
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), sum);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), sum_before);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[2]), weighted);
-      std::uint64_t totals[3] = {0, 0, 0};
-      for (int t = 0; t < 3; ++t) {
-        for (const std::uint32_t lane : lanes[t]) totals[t] += lane;
-      }
-      s2 += s1 * (steps * 32) + 32 * totals[1] + totals[2];
-      s1 += totals[0];
-      n -= steps * 32;
-    }
-    for (; n != 0; --n) {
-      s1 += *data++;
-      s2 += s1;
-    }
-    s1 %= kAdlerBase;
-    s2 %= kAdlerBase;
+// Over whole steps of w bytes, s2 grows by w times the sum of the s1 values at the start of
+// each step plus each step's bytes weighted w down to 1, and by the steps' length times the s1
+// it started with.
+std::size_t Sse2Steps(const std::uint8_t* data, std::size_t n, std::uint64_t& s1,
+                      std::uint64_t& s2) {
+#if defined(__SSE2__)
+  const std::size_t steps = n / 16;
+  if (steps == 0) return 0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+  const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  __m128i sum = zero;         // the bytes so far
+  __m128i sum_before = zero;  // the sum at the start of each step, added up
+  __m128i weighted = zero;
+  for (std::size_t k = 0; k < steps; ++k, data += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    sum_before = _mm_add_epi32(sum_before, sum);
+    sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_low));
+    weighted =
+        _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_high));
   }
-  return static_cast<std::uint32_t>(s2 << 16 | s1);
+  const auto total = [](__m128i v) {
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+  };
+  s2 += s1 * (steps * 16) + 16 * total(sum_before) + total(weighted);
+  s1 += total(sum);
+  return steps * 16;
+#else
+  (void)data, (void)n, (void)s1, (void)s2;
+  return 0;
+#endif
+}
+
+}  // namespace
+
+std::uint32_t Adler32Sse2(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+  return AdlerBlocks(adler, data, size, Sse2Steps);
+}
+
+#if defined(PV_ADLER32_AVX2)
+namespace {
+
+// Thirty-two bytes a step: each step's bytes weighted 32 down to 1 in one multiply-add of bytes
+// and one of the pairs it gives.
+__attribute__((target("avx2"))) std::size_t Avx2Steps(const std::uint8_t* data, std::size_t n,
+                                                      std::uint64_t& s1, std::uint64_t& s2) {
+  const std::size_t steps = n / 32;
+  if (steps == 0) return 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weights =
+      _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                       13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m256i ones = _mm256_set1_epi16(1);
+  __m256i sum = zero;
+  __m256i sum_before = zero;
+  __m256i weighted = zero;
+  for (std::size_t k = 0; k < steps; ++k, data += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+    sum_before = _mm256_add_epi32(sum_before, sum);
+    sum = _mm256_add_epi32(sum, _mm256_sad_epu8(bytes, zero));
+    weighted =
+        _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+  }
+  std::uint32_t lanes[3][8];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), sum);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), sum_before);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[2]), weighted);
+  std::uint64_t totals[3] = {0, 0, 0};
+  for (int t = 0; t < 3; ++t) {
+    for (const std::uint32_t lane : lanes[t]) totals[t] += lane;
+  }
+  s2 += s1 * (steps * 32) + 32 * totals[1] + totals[2];
+  s1 += totals[0];
+  return steps * 32;
+}
+
+}  // namespace
+
+std::uint32_t Adler32Avx2(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
+  return AdlerBlocks(adler, data, size, Avx2Steps);
 }
 
 bool HaveAvx2() {

@@ -127,24 +127,8 @@ std::uint32_t TBitmap::MapColor(TColor color) const {
 
 namespace {
 
-// memset for the short runs most spans are (glyph rows, the edges of shapes): up to 16 bytes
-// as two stores that may overlap, without a call.
 void SetBytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
-  const std::uint64_t eight = 0x0101010101010101ull * value;
-  if (n > 16) {
-    std::memset(p, value, n);
-  } else if (n >= 8) {
-    std::memcpy(p, &eight, 8);
-    std::memcpy(p + n - 8, &eight, 8);
-  } else if (n >= 4) {
-    const auto four = static_cast<std::uint32_t>(eight);
-    std::memcpy(p, &four, 4);
-    std::memcpy(p + n - 4, &four, 4);
-  } else if (n != 0) {
-    p[0] = value;
-    p[n / 2] = value;
-    p[n - 1] = value;
-  }
+  detail::FillBytes(p, n, 0x0101010101010101ULL * value);
 }
 
 // `count` pixels of blue, green, red from p on: the first few byte by byte, then the bytes

@@ -128,6 +128,28 @@ inline constexpr std::array<std::uint32_t, 256> kNibbleMasks = [] {
   }
   return t;
 }();
+
+// memset for the short runs most spans are (the rows of shapes and boxes, the edges of shapes):
+// up to 32 bytes as stores that may overlap, without a call. `eight` is the byte eight times.
+inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint64_t eight) {
+  if (n > 32) {
+    std::memset(p, static_cast<int>(eight & 0xFFU), n);
+  } else if (n >= 8) {
+    // From the start, 8 and 16 on (or less when the run is shorter), and the last eight.
+    std::memcpy(p, &eight, 8);
+    std::memcpy(p + std::min<std::size_t>(8, n - 8), &eight, 8);
+    std::memcpy(p + std::min<std::size_t>(16, n - 8), &eight, 8);
+    std::memcpy(p + n - 8, &eight, 8);
+  } else if (n >= 4) {
+    const auto four = static_cast<std::uint32_t>(eight);
+    std::memcpy(p, &four, 4);
+    std::memcpy(p + n - 4, &four, 4);
+  } else if (n != 0) {
+    p[0] = static_cast<std::uint8_t>(eight);
+    p[n / 2] = static_cast<std::uint8_t>(eight);
+    p[n - 1] = static_cast<std::uint8_t>(eight);
+  }
+}
 }  // namespace detail
 
 inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t> rows,
@@ -206,26 +228,8 @@ inline void TBitmap::FillNibbleSpan(int y, int x0, int x1, std::uint32_t value) 
   };
   lone(*first, (x0 & 1U) * 0x0FU);  // the left pixel of a byte is its high nibble
   lone(row[(x1 - 1) >> 1], (x1 & 1U) * 0xF0U);
-  std::uint8_t* const p = row + ((x0 + 1) >> 1);
-  const auto n = static_cast<std::size_t>((x1 >> 1) - ((x0 + 1) >> 1));
-  if (n > 32) {
-    std::memset(p, static_cast<int>(ink & 0xFFU), n);
-  } else if (n >= 8) {
-    // Four stores of eight that may overlap: from the start, 8 and 16 on (or less when the
-    // run is shorter), and the last eight.
-    std::memcpy(p, &ink, 8);
-    std::memcpy(p + std::min<std::size_t>(8, n - 8), &ink, 8);
-    std::memcpy(p + std::min<std::size_t>(16, n - 8), &ink, 8);
-    std::memcpy(p + n - 8, &ink, 8);
-  } else if (n >= 4) {
-    const auto four = static_cast<std::uint32_t>(ink);
-    std::memcpy(p, &four, 4);
-    std::memcpy(p + n - 4, &four, 4);
-  } else if (n != 0) {
-    p[0] = static_cast<std::uint8_t>(ink);
-    p[n / 2] = static_cast<std::uint8_t>(ink);
-    p[n - 1] = static_cast<std::uint8_t>(ink);
-  }
+  detail::FillBytes(row + ((x0 + 1) >> 1), static_cast<std::size_t>((x1 >> 1) - ((x0 + 1) >> 1)),
+                    ink);
 }
 
 inline void TBitmap::PutPixel(int x, int y, std::uint32_t value) {
