@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "surface/WideInt.h"
@@ -95,9 +96,28 @@ int PenWidth(const TPen& pen) {
 // ---------------------------------------------------------------------------------------------
 // 2. Scanline polygon fill
 
-// Collects polygon edges, then hands out each scanline's sorted crossings, rows increasing.
 // Scanlines pass through pixel centres; an edge covers [y_top, y_bottom), so a vertex shared
-// by two edges is counted once and horizontal edges not at all.
+// by two edges is counted once and horizontal edges not at all (no edge is made of them).
+std::optional<detail::ScanEdge> EdgeBetween(double xa, double ya, double xb, double yb) {
+  if (ya == yb) return std::nullopt;
+  if (ya > yb) {
+    std::swap(xa, xb);
+    std::swap(ya, yb);
+  }
+  return detail::ScanEdge{xa, ya, yb, (xb - xa) / (yb - ya)};
+}
+
+// Adds the crossing of edge e with scanline yc to the first n crossings, kept in increasing
+// order (insertion sort as we go: rows rarely hold more than a few crossings); returns n + 1.
+std::size_t AddCrossing(const detail::ScanEdge& e, double yc, double* xs, std::size_t n) {
+  const double x = e.x_top + (yc - e.y_top) * e.slope;
+  std::size_t j = n;
+  for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
+  xs[j] = x;
+  return n + 1;
+}
+
+// Collects polygon edges, then hands out each scanline's sorted crossings, rows increasing.
 class ScanConverter {
  public:
   explicit ScanConverter(detail::RasterScratch& scratch) : s_(scratch) {
@@ -106,14 +126,11 @@ class ScanConverter {
   }
 
   void AddEdge(double xa, double ya, double xb, double yb) {
-    if (ya == yb) return;
-    if (ya > yb) {
-      std::swap(xa, xb);
-      std::swap(ya, yb);
-    }
-    s_.edges.push_back({xa, ya, yb, (xb - xa) / (yb - ya)});
-    top_ = std::min(top_, ya);
-    bottom_ = std::max(bottom_, yb);
+    const std::optional<detail::ScanEdge> e = EdgeBetween(xa, ya, xb, yb);
+    if (!e) return;
+    s_.edges.push_back(*e);
+    top_ = std::min(top_, e->y_top);
+    bottom_ = std::max(bottom_, e->y_bottom);
   }
 
   // A closed polygon through the x, y pairs.
@@ -153,11 +170,7 @@ class ScanConverter {
         active.pop_back();
         continue;
       }
-      // Insertion sort as we go: rows rarely hold more than a few crossings.
-      const double x = e.x_top + (yc - e.y_top) * e.slope;
-      std::size_t j = n++;
-      for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
-      xs[j] = x;
+      n = AddCrossing(e, yc, xs.data(), n);
       ++i;
     }
     return {xs.data(), n};
@@ -170,22 +183,18 @@ class ScanConverter {
   double bottom_ = -std::numeric_limits<double>::infinity();
 };
 
-// A pie slice's wedge, at most six corners, crossed row by row: the same edges, rule and
-// arithmetic as ScanConverter, but every edge is looked at on every row, which for so few
-// edges costs less than keeping the list of those a row crosses.
+// A pie slice's wedge, at most six corners, crossed row by row: the same edges and crossings
+// as ScanConverter, but every edge is looked at on every row, which for so few edges costs
+// less than keeping the list of those a row crosses.
 class WedgeCrossings {
  public:
   explicit WedgeCrossings(std::span<const double> xy) {
     const std::size_t n = std::min<std::size_t>(xy.size() / 2, kMaxCorners);
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t j = (i + 1) % n;
-      double xa = xy[2 * i], ya = xy[2 * i + 1], xb = xy[2 * j], yb = xy[2 * j + 1];
-      if (ya == yb) continue;
-      if (ya > yb) {
-        std::swap(xa, xb);
-        std::swap(ya, yb);
+      if (const auto e = EdgeBetween(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1])) {
+        edges_[count_++] = *e;
       }
-      edges_[count_++] = {xa, ya, yb, (xb - xa) / (yb - ya)};
     }
   }
 
@@ -194,11 +203,7 @@ class WedgeCrossings {
     std::size_t n = 0;
     for (std::size_t k = 0; k < count_; ++k) {
       const detail::ScanEdge& e = edges_[k];
-      if (!(e.y_top <= yc && yc < e.y_bottom)) continue;
-      const double x = e.x_top + (yc - e.y_top) * e.slope;
-      std::size_t j = n++;
-      for (; j > 0 && xs_[j - 1] > x; --j) xs_[j] = xs_[j - 1];
-      xs_[j] = x;
+      if (e.y_top <= yc && yc < e.y_bottom) n = AddCrossing(e, yc, xs_.data(), n);
     }
     return {xs_.data(), n};
   }
