@@ -129,6 +129,20 @@ inline constexpr std::array<std::uint32_t, 256> kNibbleMasks = [] {
   return t;
 }();
 
+// Sixteen columns' bits, counted from an even column, spread to their nibbles in eight bytes.
+inline std::uint64_t NibbleMask(unsigned columns) {
+  return kNibbleMasks[columns & 0xFFU] | std::uint64_t{kNibbleMasks[(columns >> 8) & 0xFFU]} << 32;
+}
+
+// The nibbles of the eight bytes at `at` that `mask` covers take those of `ink`; the other bytes
+// are written back as they were read.
+inline void BlendWord(std::uint8_t* at, std::uint64_t mask, std::uint64_t ink) {
+  std::uint64_t w;
+  std::memcpy(&w, at, 8);
+  w = (w & ~mask) | (ink & mask);
+  std::memcpy(at, &w, 8);
+}
+
 // memset for the short runs most spans are (the rows of shapes and boxes, the edges of shapes):
 // up to 32 bytes as stores that may overlap, without a call. `eight` is the byte eight times.
 inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint64_t eight) {
@@ -157,17 +171,6 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
   if (rows.empty()) return;
   const unsigned shift = static_cast<unsigned>(x) & 1U;  // columns counted from a byte's left pixel
   const std::uint64_t ink = std::uint64_t{value & 0x0FU} * 0x1111111111111111U;
-  const auto spread = [](unsigned group) {  // 16 columns to their nibbles in 8 bytes
-    return detail::kNibbleMasks[group & 0xFFU] |
-           std::uint64_t{detail::kNibbleMasks[(group >> 8) & 0xFFU]} << 32;
-  };
-  const auto blend = [ink](std::uint8_t* at, std::uint64_t mask) {
-    // Bytes outside the mask are written back as they were read.
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    w = (w & ~mask) | (ink & mask);
-    std::memcpy(at, &w, 8);
-  };
   std::uint8_t* row = ScanLine(y) + (x >> 1);
   // Up to 33 columns take three words; when the last row's three words end inside the pixels,
   // every row's do.
@@ -184,7 +187,8 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
     for (const std::uint32_t columns : rows) {
       const std::uint64_t bits = std::uint64_t{columns} << shift;
       for (unsigned word = 0; word < words; ++word) {
-        blend(row + 8 * word, spread(static_cast<unsigned>(bits >> (16 * word))));
+        detail::BlendWord(row + 8 * word,
+                          detail::NibbleMask(static_cast<unsigned>(bits >> (16 * word))), ink);
       }
       row += stride;
     }
@@ -194,7 +198,7 @@ inline void TBitmap::FillColumnBits4(int y, int x, std::span<const std::uint32_t
   for (const std::uint32_t columns : rows) {
     const std::uint64_t bits = std::uint64_t{columns} << shift;
     for (unsigned word = 0; word < 3; ++word) {
-      const std::uint64_t mask = spread(static_cast<unsigned>(bits >> (16 * word)));
+      const std::uint64_t mask = detail::NibbleMask(static_cast<unsigned>(bits >> (16 * word)));
       for (unsigned i = 0; i < 8; ++i) {
         const auto m = static_cast<std::uint8_t>(mask >> (8 * i));
         std::uint8_t& b = row[8 * word + i];
@@ -215,12 +219,7 @@ inline void TBitmap::FillNibbleSpan(int y, int x0, int x1, std::uint32_t value) 
   std::uint8_t* const first = row + (x0 >> 1);
   if (x1 - x0 <= 15 && pixels_.data() + pixels_.size() - first >= 8) {
     const unsigned columns = ((1U << (x1 - x0)) - 1) << (x0 & 1);  // from the byte's left pixel
-    const std::uint64_t mask = detail::kNibbleMasks[columns & 0xFFU] |
-                               std::uint64_t{detail::kNibbleMasks[columns >> 8]} << 32;
-    std::uint64_t w;
-    std::memcpy(&w, first, 8);
-    w = (w & ~mask) | (ink & mask);
-    std::memcpy(first, &w, 8);
+    detail::BlendWord(first, detail::NibbleMask(columns), ink);
     return;
   }
   const auto lone = [&](std::uint8_t& b, unsigned mask) {
